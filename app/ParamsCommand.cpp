@@ -1,0 +1,163 @@
+#include "app/ParamsCommand.h"
+
+#include "host/IPluginBase.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <vector>
+
+namespace dyx
+{
+
+namespace
+{
+
+// Shortest text that reads back as the same double.
+std::string Number(double v)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, result.ptr);
+}
+
+const ShapePowCurve* AsPowCurve(const IParam& p)
+{
+    return dynamic_cast<const ShapePowCurve*>(&p.GetShape());
+}
+
+std::string ShapeName(const IParam& p)
+{
+    if (AsPowCurve(p))
+        return "pow";
+    if (dynamic_cast<const ShapeExp*>(&p.GetShape()))
+        return "exp";
+    return "linear";
+}
+
+std::string FlagsText(const IParam& p)
+{
+    std::string text;
+    auto add = [&text](const char* name) {
+        if (!text.empty())
+            text += '|';
+        text += name;
+    };
+    if (p.GetFlags() & kParamNotAutomatable)
+        add("not-automatable");
+    if (p.GetFlags() & kParamStepped)
+        add("stepped");
+    if (p.GetFlags() & kParamNegateDisplay)
+        add("negate");
+    if (p.GetFlags() & kParamSignDisplay)
+        add("sign");
+    return text.empty() ? "-" : text;
+}
+
+// The plug-in is freshly made, so the current value is the default.
+std::string DefaultText(const IParam& p)
+{
+    std::string text;
+    p.FormatDisplayWithLabel(text, true);
+    return text;
+}
+
+bool Declared(const IParam& p)
+{
+    return p.GetKind() != kParamKindNone;
+}
+
+} // namespace
+
+void PrintParamsTable(const IPluginBase& plugin, std::ostream& out)
+{
+    const std::vector<std::string> header = {"index", "id", "name", "kind", "min", "max", "step", "default",
+                                             "label", "shape", "flags", "display texts", "default text"};
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < plugin.NParams(); ++i)
+    {
+        const IParam& p = *plugin.GetParam(i);
+        std::string shape = ShapeName(p);
+        if (const ShapePowCurve* pow = AsPowCurve(p))
+        {
+            shape += ' ';
+            shape += Number(pow->exponent);
+        }
+        std::string texts;
+        for (int t = 0; t < p.DisplayTextCount(); ++t)
+        {
+            double value = 0.;
+            const char* text = p.DisplayTextAt(t, &value);
+            if (t)
+                texts += ", ";
+            texts += Number(value);
+            texts += "=\"";
+            texts += text;
+            texts += '"';
+        }
+        rows.push_back({std::to_string(i), Declared(p) ? std::to_string(i + 1) : "-",
+                        Declared(p) ? std::string(p.GetName()) : "(not declared)", ParamKindName(p.GetKind()),
+                        Number(p.GetMin()), Number(p.GetMax()), Number(p.GetStep()), Number(p.GetDefault()),
+                        p.GetLabel()[0] ? p.GetLabel() : "-", shape, FlagsText(p), texts.empty() ? "-" : texts,
+                        Declared(p) ? DefaultText(p) : "-"});
+    }
+
+    std::vector<std::size_t> widths(header.size());
+    for (std::size_t c = 0; c < header.size(); ++c)
+    {
+        widths[c] = header[c].size();
+        for (const auto& row : rows)
+            widths[c] = std::max(widths[c], row[c].size());
+    }
+    auto printRow = [&](const std::vector<std::string>& row) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c)
+        {
+            line += row[c];
+            if (c + 1 < row.size())
+                line += std::string(widths[c] - row[c].size() + 2, ' ');
+        }
+        out << line << '\n';
+    };
+    printRow(header);
+    for (const auto& row : rows)
+        printRow(row);
+}
+
+void PrintParamsJson(const IPluginBase& plugin, std::ostream& out)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (int i = 0; i < plugin.NParams(); ++i)
+    {
+        const IParam& p = *plugin.GetParam(i);
+        nlohmann::ordered_json entry;
+        entry["index"] = i;
+        entry["id"] = Declared(p) ? nlohmann::ordered_json(std::to_string(i + 1)) : nlohmann::ordered_json();
+        entry["name"] = p.GetName();
+        entry["kind"] = ParamKindName(p.GetKind());
+        entry["min"] = p.GetMin();
+        entry["max"] = p.GetMax();
+        entry["step"] = p.GetStep();
+        entry["default"] = p.GetDefault();
+        entry["label"] = p.GetLabel();
+        entry["shape"] = ShapeName(p);
+        const ShapePowCurve* pow = AsPowCurve(p);
+        entry["exponent"] = pow ? nlohmann::ordered_json(pow->exponent) : nlohmann::ordered_json();
+        entry["stepped"] = p.IsStepped();
+        nlohmann::ordered_json texts = nlohmann::ordered_json::array();
+        for (int t = 0; t < p.DisplayTextCount(); ++t)
+        {
+            double value = 0.;
+            const char* text = p.DisplayTextAt(t, &value);
+            texts.push_back({{"value", value}, {"text", text}});
+        }
+        entry["displayTexts"] = texts;
+        entry["defaultText"] = Declared(p) ? DefaultText(p) : "";
+        list.push_back(entry);
+    }
+    out << list.dump(2) << '\n';
+}
+
+} // namespace dyx

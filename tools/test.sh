@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Every test: the optimised build, then AddressSanitizer + UndefinedBehaviorSanitizer,
+# then the threaded tests under ThreadSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+tools/setup.sh
+
+jobs=$(nproc)
+
+echo "== optimised build"
+tools/build.sh build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_BUILD_BENCH=ON
+ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+tools/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_SANITIZE=address,undefined -DDYX_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== ThreadSanitizer (threaded tests)"
+tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_SANITIZE=thread -DDYX_BUILD_BENCH=OFF -DDYX_BUILD_APP=OFF
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/dyx_tests --gtest_filter='*Threaded*'
+
+echo "== all tests passed"
