@@ -16,6 +16,9 @@ public:
     void OnParamChange(int paramIdx) override;
     void RenderBlock(sample** inputs, sample** outputs, int nFrames) override;
 
+    // Stored state
+
+
     // Cached parameter values as the chain reads them.
     double CachedInputDb() const { return mInputDb.Get(); }
     double CachedOutputFactor() const { return mOutputFactor.Get(); }
