@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/ChunkBuffer.h"
 #include "host/Config.h"
 #include "host/IGEditorDelegate.h"
 #include "host/ParamSource.h"
@@ -31,6 +32,21 @@ public:
     virtual void OnParamChange(int /*paramIdx*/) {}
     // Announces every parameter in index order.
     void OnParamReset(ParamSource source);
+
+    // The plug-in's stored state. By default just the parameter values; a plug-in that keeps more
+    // (such as its editor's size) overrides both. LoadState returns the position after what it
+    // read, or -1 when the chunk was short.
+    virtual bool SaveState(ChunkBuffer& chunk) const { return SerializeParams(chunk); }
+    virtual int LoadState(const ChunkBuffer& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
+
+    // Appends every parameter's real value in index order; false when the buffer cannot grow.
+    bool SerializeParams(ChunkBuffer& chunk) const;
+    // Reads values in index order until one is missing: that one is set to its limited 0.0, the
+    // rest keep theirs. Then every parameter is announced as a preset change, read or not.
+    int UnserializeParams(const ChunkBuffer& chunk, int startPos);
+    // True when every stored parameter value matches the current one to single precision. The
+    // editor block is skipped; a chunk too short to hold every value cannot confirm a match.
+    bool CompareStoredState(const ChunkBuffer& stored) const;
 
 private:
     Config mConfig;

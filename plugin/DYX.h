@@ -17,6 +17,8 @@ public:
     void RenderBlock(sample** inputs, sample** outputs, int nFrames) override;
 
     // Stored state
+    bool SaveState(ChunkBuffer& chunk) const override;
+    int LoadState(const ChunkBuffer& chunk, int startPos) override;
 
 
     // Cached parameter values as the chain reads them.

@@ -2,6 +2,10 @@
 
 #include "host/IPlugAPIBase.h"
 #include "host/IPlugProcessor.h"
+#include "host/aax/AAXChunk.h"
+#include "host/aax/AAXResult.h"
+
+#include <cstdint>
 
 namespace dyx
 {
@@ -15,7 +19,21 @@ public:
 
     const InstanceInfo& GetInstanceInfo() const { return mInstanceInfo; }
 
+    // Chunk operations, called by the host binding. The plug-in keeps exactly one chunk, index 0,
+    // identified by the plug-in's unique ID.
+    AAXResult GetNumberOfChunks(std::int32_t* numChunks) const;
+    AAXResult GetChunkIDFromIndex(std::int32_t index, std::int32_t* chunkID) const;
+    AAXResult GetChunkSize(std::int32_t chunkID, std::uint32_t* size) const;
+    // Writes a fresh chunk into the host's record: its size field and data area.
+    AAXResult GetChunk(std::int32_t chunkID, AAXChunk* chunk) const;
+    // Restores from the record's bytes, never reading past its data area.
+    AAXResult SetChunk(std::int32_t chunkID, const AAXChunk* chunk);
+    // A chunk of another plug-in is reported equal: it is none of our business.
+    AAXResult CompareActiveChunk(const AAXChunk* chunk, bool* isEqual) const;
+
 private:
+    std::int32_t StateChunkID() const { return GetUniqueID(); }
+
     InstanceInfo mInstanceInfo;
 };
 
