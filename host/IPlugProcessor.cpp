@@ -99,7 +99,11 @@ void IPlugProcessor::ConnectChannels(ChannelDirection direction, int first, int 
         ChannelSlot& slot = slots[Index(i)];
         slot.SetConnected(connected);
         if (!connected)
+        {
             pointers[Index(i)] = slot.Scratch();
+            // A host buffer from an earlier block may no longer exist.
+            slot.SetHostOutput(nullptr);
+        }
     }
 }
 
