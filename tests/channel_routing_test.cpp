@@ -10,6 +10,7 @@
 #include <climits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dyx
@@ -613,6 +614,28 @@ TEST(ChannelRouting, NoAllocationAfterTheFirstBlock)
     }
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_EQ(processor.resets, 0);
+}
+
+TEST(ChannelRouting, ThreadedLatencyIsReadWholeWhileBlocksRun)
+{
+    RecordingProcessor processor;
+    HostBuffers host(2, 2, 64);
+    std::thread hostThread(
+        [&processor]
+        {
+            for (int i = 0; i < 20000; ++i)
+            {
+                const int latency = processor.GetLatency();
+                ASSERT_TRUE(latency == 0 || latency == 64) << latency;
+            }
+        });
+    for (int block = 0; block < 2000; ++block)
+    {
+        processor.ReportLatency(block % 2 == 0 ? 64 : 0);
+        host.Render(processor, 64, 2, 2, 0, true);
+    }
+    hostThread.join();
+    EXPECT_EQ(processor.GetLatency(), 0);
 }
 
 } // namespace
