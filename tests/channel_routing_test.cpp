@@ -211,14 +211,12 @@ public:
             for (int i = 0; i < n; ++i)
                 outputs[c][i] = Pattern(c, i);
         }
-        // The chain never writes its inputs, but scratch must not depend on that.
+        // Marks chosen input slots so that a later block shows whether their scratch was cleared.
         for (int c : scribbleOn)
             std::fill(inputs[c], inputs[c] + n, 7.0);
     }
 
     void ResetProcessing() override { ++resets; }
-
-    using IPlugProcessor::PassThrough;
 
     int renders = 0;
     int resets = 0;
