@@ -105,11 +105,4 @@ void DYX::OnParamChange(int paramIdx)
     }
 }
 
-void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
-{
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < nFrames; ++i)
-            outputs[c][i] = inputs[c][i];
-}
-
 } // namespace dyx

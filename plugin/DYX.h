@@ -1,8 +1,14 @@
 #pragma once
 
+#include "dsp/Biquad.h"
+#include "dsp/Compressor.h"
+#include "dsp/HalfbandFir.h"
 #include "host/RelaxedAtomic.h"
 #include "host/aax/IPlugAAX.h"
 #include "plugin/DYXConfig.h"
+#include "plugin/DryDelay.h"
+
+#include <limits>
 
 namespace dyx
 {
@@ -15,6 +21,17 @@ public:
     using IPluginBase::OnParamChange;
     void OnParamChange(int paramIdx) override;
     void RenderBlock(sample** inputs, sample** outputs, int nFrames) override;
+    void ResetProcessing() override;
+
+    // The latest needle reading published by the audio thread, as the editor's needle takes it:
+    // clamped to 0..1 (the follower may briefly overshoot 1).
+    double MeterReadingForEditor() const;
+    // The raw reading: the smoothed linear gain, or 0 in pass-through.
+    double MeterReading() const { return mMeterReading.Get(); }
+    // The gain reduction of the last processed sample, in dB (0 or negative).
+    double LastGainReductionDb() const { return mPublishedGainReductionDb.Get(); }
+    // The detector and gain computer, for inspection.
+    const compressor& Compressor() const { return mCompressor; }
 
     // Stored state
     bool SaveState(ChunkBuffer& chunk) const override;
@@ -40,6 +57,10 @@ public:
 
 private:
     void DeclareParameters();
+    void PassThroughBlock(sample** inputs, sample** outputs, int nFrames);
+    void ApplyDetectorSettings(double attackMs, double releaseMs, double ratio, double thresholdDb);
+    void RecoverFromNonFiniteState();
+    void PublishMeter(double reading);
 
     // Cached parameter values, written by OnParamChange on a host thread, read by the chain.
     RelaxedAtomic<double> mInputDb;
@@ -57,6 +78,34 @@ private:
     RelaxedAtomic<int> mOversampleFactor;
     RelaxedAtomic<int> mSidechain;
     RelaxedAtomic<int> mOversampleLatency;
+
+    // Chain state, touched only by the audio thread (and by ResetProcessing, which never overlaps a block).
+    double mCurrentGain = 1.;
+    double mMeterValue = 0.;
+    double mMeterState = 1.;
+    compressor mCompressor;
+    double mGainReductionDb = 0.;
+    Biquad mScHighpass;
+    Biquad mInBandpassL;
+    Biquad mInBandpassR;
+    Biquad mScMidPeak;
+    Biquad mScHighPeak;
+    HalfbandFir mUpsamplerL;
+    HalfbandFir mDownsamplerL;
+    HalfbandFir mUpsamplerR;
+    HalfbandFir mDownsamplerR;
+    DryDelay mDryDelayL;
+    DryDelay mDryDelayR;
+    double mAntiDenormalOffset = 1e-15;
+
+    // The attack and release coefficients need a power function; they are recomputed only when the
+    // value differs from the one last applied (NaN after construction and reset: nothing applied yet).
+    double mAppliedAttackMs = std::numeric_limits<double>::quiet_NaN();
+    double mAppliedReleaseMs = std::numeric_limits<double>::quiet_NaN();
+
+    // Handed from the audio thread to the editor and the tools.
+    RelaxedAtomic<double> mMeterReading{0.};
+    RelaxedAtomic<double> mPublishedGainReductionDb{0.};
 };
 
 } // namespace dyx

@@ -1,0 +1,292 @@
+#include "plugin/DYX.h"
+
+#include "dsp/TransferCurves.h"
+
+#include <cmath>
+
+namespace dyx
+{
+
+namespace
+{
+
+constexpr double kScHighpassOffsetHz = 80.;
+constexpr double kScHighpassQ = 0.707;
+constexpr double kInBandpassHz = 5000.;
+constexpr double kInBandpassQ = 0.001;
+constexpr double kPeakQ = 0.407;
+constexpr double kHighPeakHz = 10000.;
+constexpr double kMonoSumFactor = 0.5;
+constexpr double kDbToExponent = 0.1151292546497;
+constexpr double kKneeFraction = 0.2;
+constexpr int kDryDelayLength = 64;
+constexpr double kOversamplingGain = 2.;
+
+// The colouring polynomial x + (x³ + x²)·10^−0.75·10^−2.25; the two factors are applied one after
+// the other (their product is not folded into 0.001, which would change the last bits).
+inline double AddHarmonics(double x, double factor1, double factor2)
+{
+    const double q = x * x;
+    const double c = q * x;
+    const double r = ((c + q) * factor1) * factor2;
+    return r + x;
+}
+
+// The side-chain Interstage stage: the sum warped onto [0, 1), read from its curve, doubled and
+// inverted in polarity (the sign of −s, so +0 gives −2v and −0 gives +2v).
+inline double InterstageSum(double s)
+{
+    const double a = std::fabs(s) / (std::fabs(s) + 3.0);
+    const double v = LookupCurve(*gInterstageCurves[s < 0 ? 1 : 0], a);
+    return std::copysign(2.0 * v, -s);
+}
+
+template <std::size_t N> bool AllFinite(const double (&words)[N])
+{
+    for (double w : words)
+        if (!std::isfinite(w))
+            return false;
+    return true;
+}
+
+void ClearIfNotFinite(Biquad& filter)
+{
+    if (!std::isfinite(filter.z1) || !std::isfinite(filter.z2))
+    {
+        filter.z1 = 0.;
+        filter.z2 = 0.;
+    }
+}
+
+void ClearIfNotFinite(HalfbandFir& filter)
+{
+    if (!filter.IsFinite())
+        filter.Clear();
+}
+
+void ClearIfNotFinite(DryDelay& delay)
+{
+    bool finite = std::isfinite(delay.lastOut);
+    for (int i = 0; i < kDryDelayLength; ++i)
+        finite = finite && std::isfinite(delay.buffer[i]);
+    if (!finite)
+    {
+        for (int i = 0; i < kDryDelayLength; ++i)
+            delay.buffer[i] = 0.;
+        delay.lastOut = 0.;
+    }
+}
+
+} // namespace
+
+void DYX::ResetProcessing()
+{
+    const double fs = GetSampleRate();
+    mCompressor.Init(0, 10., 100., 0., fs);
+    mCompressor.limit = 0;
+    mCompressor.knee = 10.;
+    mCompressor.ratio = 10.;
+    mCompressor.kneeWidthDb = -0.;
+    mCompressor.computedGrDb = 0.;
+    mCompressor.thresholdDb = 0.;
+    mCompressor.kneeLowDb = 0.;
+    mCompressor.kneeHighDb = 0.;
+    mCompressor.slope = 0.9;
+    mAppliedAttackMs = std::numeric_limits<double>::quiet_NaN();
+    mAppliedReleaseMs = std::numeric_limits<double>::quiet_NaN();
+
+    mUpsamplerL.Clear();
+    mDownsamplerL.Clear();
+    mUpsamplerR.Clear();
+    mDownsamplerR.Clear();
+
+    mDryDelayL.Rewind();
+    mDryDelayR.Rewind();
+}
+
+double DYX::MeterReadingForEditor() const
+{
+    const double reading = mMeterReading.Get();
+    if (!(reading > 0.))
+        return 0.;
+    return reading > 1. ? 1. : reading;
+}
+
+void DYX::PublishMeter(double reading)
+{
+    mMeterReading.Set(reading);
+    mPublishedGainReductionDb.Set(mGainReductionDb);
+}
+
+void DYX::PassThroughBlock(sample** inputs, sample** outputs, int nFrames)
+{
+    const int nChannels = ConnectedChannelCount(ChannelDirection::Output);
+    for (int i = 0; i < nFrames; ++i)
+        for (int c = 0; c < nChannels; ++c)
+            outputs[c][i] = inputs[c][i];
+    if (GetLatency() != 0)
+        ReportLatency(0);
+    PublishMeter(0.);
+}
+
+void DYX::ApplyDetectorSettings(double attackMs, double releaseMs, double ratio, double thresholdDb)
+{
+    if (attackMs != mAppliedAttackMs)
+    {
+        mCompressor.SetAttack(attackMs);
+        mAppliedAttackMs = attackMs;
+    }
+    if (releaseMs != mAppliedReleaseMs)
+    {
+        mCompressor.SetRelease(releaseMs);
+        mAppliedReleaseMs = releaseMs;
+    }
+    mCompressor.SetHold(0.);
+    mCompressor.SetRatio(ratio);
+    mCompressor.SetThreshold(thresholdDb);
+    mCompressor.SetKnee(kKneeFraction);
+}
+
+void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
+{
+    const double fs = GetSampleRate();
+
+    // Filter settings, once per block; the filters keep their state.
+    mScHighpass.SetBiquad(kBiquadHighpass, (mHighpassHz.Get() + kScHighpassOffsetHz) / fs, kScHighpassQ, 0.);
+    mInBandpassL.SetBiquad(kBiquadBandpass, kInBandpassHz / fs, kInBandpassQ, 0.);
+    mInBandpassR.SetBiquad(kBiquadBandpass, kInBandpassHz / fs, kInBandpassQ, 0.);
+    mScMidPeak.SetBiquad(kBiquadPeak, mMidFreqHz.Get() / fs, kPeakQ, mMidGainDb.Get());
+    mScHighPeak.SetBiquad(kBiquadPeak, kHighPeakHz / fs, kPeakQ, -mHighFreqDb.Get());
+
+    if (mBypass.Get() == 0)
+    {
+        PassThroughBlock(inputs, outputs, nFrames);
+        return;
+    }
+
+    const double harmonics1 = std::pow(10., -0.75);
+    const double harmonics2 = std::pow(10., -2.25);
+
+    // The other parameters are taken once per block; Bypass is read again for every sample.
+    const double outputFactor = mOutputFactor.Get();
+    const double attackMs = mAttackMs.Get();
+    const double releaseMs = mReleaseMs.Get();
+    const double ratio = mRatio.Get();
+    const double thresholdDb = -mInputDb.Get();
+    const double mix = mMix.Get();
+    const int interstage = mInterstage.Get();
+    const bool oversampled = mOversampleFactor.Get() == 2;
+    const bool externalSidechain = mSidechain.Get() == 1;
+
+    for (int i = 0; i < nFrames; ++i)
+    {
+        // The offset flips sign before use, so it sits at the Nyquist frequency and the filters
+        // never see exact zeros (which would let their states decay into denormals).
+        mAntiDenormalOffset = -mAntiDenormalOffset;
+        const double g = mAntiDenormalOffset;
+
+        // Input stage: every filter boundary is single precision.
+        const double sL = AddHarmonics(mInBandpassL.Process(static_cast<float>(inputs[0][i] + g)), harmonics1,
+                                       harmonics2);
+        const double sR = AddHarmonics(mInBandpassR.Process(static_cast<float>(inputs[1][i] + g)), harmonics1,
+                                       harmonics2);
+
+        // Side-chain source
+        const double scL = externalSidechain ? inputs[2][i] : sL;
+        const double scR = externalSidechain ? inputs[3][i] : sR;
+
+        // Side-chain sum
+        const float sum = interstage == 1 ? static_cast<float>(InterstageSum(scR + scL))
+                                          : static_cast<float>((scR + scL) * kMonoSumFactor);
+
+        // Side-chain filters
+        const double detectorIn = mScHighPeak.Process(mScMidPeak.Process(mScHighpass.Process(sum)));
+
+        // Detector and gain computer
+        const double envelope = mCompressor.DYXCOMP::Process(detectorIn);
+        mGainReductionDb = mCompressor.ComputeGainReduction(envelope);
+
+        // Parameter follow-up: acts from the next sample on.
+        ApplyDetectorSettings(attackMs, releaseMs, ratio, thresholdDb);
+
+        mCurrentGain = std::exp(mGainReductionDb * kDbToExponent);
+
+        // Gain stage, with the second colouring
+        double pL, pR, dryL, dryR;
+        if (oversampled)
+        {
+            // Zero-stuffed 2x: the factor 2 restores the level the stuffing halves; the second
+            // sub-sample's output is dropped (decimation).
+            pL = mDownsamplerL.Process(
+                AddHarmonics(mUpsamplerL.Process(sL) * mCurrentGain, harmonics1, harmonics2) * kOversamplingGain);
+            pR = mDownsamplerR.Process(
+                AddHarmonics(mUpsamplerR.Process(sR) * mCurrentGain, harmonics1, harmonics2) * kOversamplingGain);
+            mDownsamplerL.Process(
+                AddHarmonics(mUpsamplerL.Process(0.) * mCurrentGain, harmonics1, harmonics2) * kOversamplingGain);
+            mDownsamplerR.Process(
+                AddHarmonics(mUpsamplerR.Process(0.) * mCurrentGain, harmonics1, harmonics2) * kOversamplingGain);
+            dryL = mDryDelayL.Process(inputs[0][i], kDryDelayLength);
+            dryR = mDryDelayR.Process(inputs[1][i], kDryDelayLength);
+        }
+        else
+        {
+            pL = AddHarmonics(sL * mCurrentGain, harmonics1, harmonics2);
+            pR = AddHarmonics(sR * mCurrentGain, harmonics1, harmonics2);
+            dryL = inputs[0][i];
+            dryR = inputs[1][i];
+        }
+        const double wetL = outputFactor * pL;
+        const double wetR = outputFactor * pR;
+
+        // Mix
+        const double mixL = (1 - mix) * dryL + mix * wetL;
+        const double mixR = (1 - mix) * dryR + mix * wetR;
+
+        // Output
+        const int bypass = mBypass.Get();
+        if (bypass == 1)
+        {
+            outputs[0][i] = mixL - g;
+            outputs[1][i] = mixR - g;
+        }
+        else
+        {
+            outputs[0][i] = inputs[0][i];
+            outputs[1][i] = inputs[1][i];
+        }
+
+        // Meter
+        const double target = bypass == 1 ? std::exp(mGainReductionDb * kDbToExponent) : 0.;
+        mMeterValue = VuFollow(mMeterState, target, fs);
+    }
+
+    RecoverFromNonFiniteState();
+
+    PublishMeter(mMeterValue);
+    const int wanted = mOversampleLatency.Get() * mBypass.Get();
+    if (wanted != GetLatency())
+        ReportLatency(wanted);
+}
+
+void DYX::RecoverFromNonFiniteState()
+{
+    // A NaN or infinity from the host would otherwise stay in the recursive filters for ever;
+    // checking once per block keeps finite input bit-exact and costs nothing per sample.
+    ClearIfNotFinite(mScHighpass);
+    ClearIfNotFinite(mInBandpassL);
+    ClearIfNotFinite(mInBandpassR);
+    ClearIfNotFinite(mScMidPeak);
+    ClearIfNotFinite(mScHighPeak);
+    ClearIfNotFinite(mUpsamplerL);
+    ClearIfNotFinite(mDownsamplerL);
+    ClearIfNotFinite(mUpsamplerR);
+    ClearIfNotFinite(mDownsamplerR);
+    ClearIfNotFinite(mDryDelayL);
+    ClearIfNotFinite(mDryDelayR);
+    if (!std::isfinite(mCompressor.envelope))
+        mCompressor.envelope = 0.;
+    if (!std::isfinite(mMeterState))
+        mMeterState = 1.;
+}
+
+} // namespace dyx

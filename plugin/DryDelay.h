@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace dyx
+{
+
+// Single-channel delay line that keeps the dry signal in step with the oversampled wet path.
+class DryDelay
+{
+public:
+    static constexpr int kCapacity = 44100;
+
+    DryDelay() : buffer(std::make_unique<double[]>(kCapacity)) {}
+
+    // Returns the sample stored `length` calls ago and stores x in its place.
+    double Process(double x, int length)
+    {
+        if (length > kCapacity)
+            length = kCapacity;
+        if (position >= length)
+            position = 0;
+        lastOut = buffer[position];
+        buffer[position] = static_cast<double>(gain) * x;
+        ++position;
+        return lastOut;
+    }
+
+    // The stored samples are kept: after a reset the line plays out what it held.
+    void Rewind()
+    {
+        position = 0;
+        lastOut = 0.;
+    }
+
+    std::int32_t position = 0;
+    double lastOut = 0.;
+    std::unique_ptr<double[]> buffer; // kCapacity samples, zero at construction
+    float gain = 1.f;
+};
+
+} // namespace dyx
