@@ -21,4 +21,12 @@ echo "== ThreadSanitizer (threaded tests)"
 tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_SANITIZE=thread -DDYX_BUILD_BENCH=OFF -DDYX_BUILD_APP=OFF
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/dyx_tests --gtest_filter='*Threaded*'
 
+echo "== libFuzzer over the state restore (clang, AddressSanitizer + UndefinedBehaviorSanitizer)"
+tools/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDYX_SANITIZE=address,undefined -DDYX_BUILD_FUZZ=ON -DDYX_BUILD_TESTS=OFF -DDYX_BUILD_BENCH=OFF -DDYX_BUILD_APP=OFF
+# New inputs go to a scratch corpus; the committed seeds are only read. A fixed seed keeps runs repeatable.
+rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
+build-fuzz/fuzz/dyx_state_fuzz -runs=200000 -seed=1 -max_len=512 -print_final_stats=1 \
+    build-fuzz/corpus fuzz/corpus
+
 echo "== all tests passed"
