@@ -1,0 +1,155 @@
+#pragma once
+
+#include "dsp/TransferCurves.h"
+#include "dsp/Truncate.h"
+#include "dsp/VuFollow.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace dyx
+{
+
+// Level detector: reads each side-chain sample through the detector curve and smooths the level
+// with separate attack and release coefficients and an optional hold.
+// Owners hold the concrete object by value; nothing is ever deleted through a DYXCOMP pointer, which
+// is why the class needs no virtual destructor.
+class DYXCOMP
+{
+public:
+    DYXCOMP() { DYXCOMP::Init(0, 5.0, 50.0, 0.0, 44100.0); }
+
+    virtual void Init(std::int32_t newMode, double attackMs, double releaseMs, double holdMs,
+                      double newSampleRate);
+
+    // Returns the new envelope.
+    virtual double Process(double x)
+    {
+        // The sign bit picks the record, so -0.0 reads the negative one. Both detector curves start
+        // at input 0, so the read is the plain |x| * scale lookup.
+        const TransferCurve& curve = std::signbit(x) ? gDetectorCurveNeg : gDetectorCurvePos;
+        const double level = LookupCurve(curve, std::fabs(x));
+
+        // A level equal to the envelope is no rise: it takes the hold and release path.
+        if (level > envelope)
+        {
+            holdCounter = 0;
+            envelope = (envelope - level) * attackCoef + level;
+        }
+        else if (holdCounter < holdSamples)
+        {
+            holdCounter += 1;
+        }
+        else
+        {
+            envelope = (envelope - level) * releaseCoef + level;
+        }
+        return envelope;
+    }
+
+    // A coefficient of 0.01^(1/n) covers 99 % of a step in n samples.
+    void SetAttack(double ms) { attackCoef = std::pow(0.01, 1.0 / (ms * sampleRate * 0.001)); }
+    void SetRelease(double ms) { releaseCoef = std::pow(0.01, 1.0 / (ms * sampleRate * 0.001)); }
+    void SetHold(double ms) { holdSamples = TruncateToInt32(ms / 1000.0 * sampleRate); }
+
+    double attackCoef;
+    double releaseCoef;
+    double envelope;
+    double sampleRate;
+    std::int32_t holdCounter;
+    std::int32_t holdSamples;
+    std::int32_t mode; // 0, the only detector mode there is
+};
+
+// Gain computer on top of the detector: threshold, ratio and a soft knee whose width is a fraction
+// of the threshold's depth below 0 dB.
+class compressor : public DYXCOMP
+{
+public:
+    compressor();
+
+    // Returns x with the computed gain applied.
+    double Process(double x) override
+    {
+        const double gr = ComputeGainReduction(DYXCOMP::Process(x));
+        return x * std::exp(gr * 0.1151292546497);
+    }
+
+    // Gain reduction in dB, never above 0; an envelope of 0 (and NaN) gives 0.
+    double ComputeGainReduction(double env)
+    {
+        const double levelDb = std::log(std::fabs(env)) * 8.685889638065037;
+        // Refreshed on every call so that the knee's rescaling of the previous call never carries over.
+        slope = limit != 0 ? 1.0 : 1.0 - 1.0 / ratio;
+
+        double gr;
+        if (kneeWidthDb > 0.0 && kneeLowDb < levelDb && levelDb < kneeHighDb)
+        {
+            // Quadratic knee, -slope * (level - low)^2 / (2 * width): meets the line at the upper bound.
+            slope = (levelDb - kneeLowDb) / kneeWidthDb * 0.5 * slope;
+            gr = (kneeLowDb - levelDb) * slope;
+        }
+        else
+        {
+            gr = (thresholdDb - levelDb) * slope;
+            if (!(gr < 0.0))
+            {
+                gr = 0.0;
+            }
+        }
+        computedGrDb = gr;
+        return gr;
+    }
+
+    // Called every sample; an unchanged value skips the recomputation.
+    void SetRatio(double r)
+    {
+        if (r == ratio)
+        {
+            return;
+        }
+        ratio = r;
+        UpdateKneeAndSlope();
+    }
+
+    void SetThreshold(double db)
+    {
+        if (db == thresholdDb)
+        {
+            return;
+        }
+        thresholdDb = db;
+        UpdateKneeAndSlope();
+    }
+
+    void SetKnee(double fraction)
+    {
+        if (fraction == knee)
+        {
+            return;
+        }
+        knee = fraction;
+        UpdateKneeAndSlope();
+    }
+
+    double computedGrDb;
+    double knee;
+    double ratio;
+    double thresholdDb;
+    double kneeWidthDb;
+    double kneeLowDb;
+    double kneeHighDb;
+    double slope;
+    std::int32_t limit; // 1 turns the ratio into limiting
+
+private:
+    void UpdateKneeAndSlope()
+    {
+        kneeWidthDb = thresholdDb * knee * -1.0;
+        kneeLowDb = thresholdDb - kneeWidthDb * 0.5;
+        kneeHighDb = kneeWidthDb * 0.5 + thresholdDb;
+        slope = limit != 0 ? 1.0 : 1.0 - 1.0 / ratio;
+    }
+};
+
+} // namespace dyx

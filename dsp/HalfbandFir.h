@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace dyx
+{
+
+// The 65 coefficient slots h[0] ... h[64] of the half-band filter; h[128 - j] = h[j]. Only the
+// centre and the taps at an odd distance from it carry weight.
+extern const double gHalfbandCoeffs[65];
+
+// Linear-phase half-band low-pass FIR of 129 taps (group delay 64 samples), the interpolation and
+// decimation filter of the 2x oversampling.
+class HalfbandFir
+{
+public:
+    static constexpr std::int32_t kLength = 129;
+    static constexpr std::int32_t kCentre = 64;
+
+    HalfbandFir() { Clear(); }
+
+    // Empties the delay line; the offset keeps its current sign.
+    void Clear();
+
+    // False while a NaN or an infinity is in the delay line.
+    bool IsFinite() const;
+
+    double Process(double x)
+    {
+        // The offset's sign flips every call, which puts it at the Nyquist frequency where the filter
+        // removes it; it keeps silence in the line from decaying into denormals.
+        mAntiDenormal = -mAntiDenormal;
+        const double d = mAntiDenormal;
+        Push(x + d);
+        const double* line = mBuffer + mNewest; // line[i] was pushed i calls ago
+
+        // Skipping a zero tap drops a term 0 * (a + b). That is bit-identical only while a + b is
+        // finite (it then adds a signed zero, which cannot change a sum that ends by subtracting a
+        // non-zero offset); with an outsized or non-finite word in the line every slot is summed.
+        if (mOutsizedCount != 0) [[unlikely]]
+        {
+            return SumEverySlot(line) - d;
+        }
+
+        // Mirrored words are added before the multiplication; the sum runs from the outer taps
+        // inward and ends with the centre, in the order the output is defined by.
+        double acc = gHalfbandCoeffs[1] * (line[1] + line[kLength - 2]);
+        for (std::int32_t j = 3; j < kCentre; j += 2)
+        {
+            acc += gHalfbandCoeffs[j] * (line[j] + line[kLength - 1 - j]);
+        }
+        acc += gHalfbandCoeffs[kCentre] * line[kCentre];
+        return acc - d;
+    }
+
+private:
+    // Below 2^1023 in magnitude, two words cannot add up to infinity.
+    static std::int32_t IsOutsized(double v) { return std::fabs(v) < 0x1p1023 ? 0 : 1; }
+
+    void Push(double v)
+    {
+        // Ring buffer stored twice over, so that the whole line reads as one contiguous run.
+        mNewest = (mNewest == 0 ? kLength : mNewest) - 1;
+        // Before it is overwritten, this word holds the oldest sample, the one leaving the line.
+        mOutsizedCount += IsOutsized(v) - IsOutsized(mBuffer[mNewest]);
+        mBuffer[mNewest] = v;
+        mBuffer[mNewest + kLength] = v;
+    }
+
+    double SumEverySlot(const double* line) const;
+
+    double mAntiDenormal = 1e-15;
+    std::int32_t mNewest = 0;
+    std::int32_t mOutsizedCount = 0; // outsized or non-finite words in the line
+    double mBuffer[2 * kLength];
+};
+
+} // namespace dyx

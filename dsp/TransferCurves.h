@@ -1,0 +1,61 @@
+#pragma once
+
+#include "dsp/Truncate.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace dyx
+{
+
+// A memoryless transfer curve stored as samples, read with clamped linear interpolation.
+// The header values are single precision and act with their rounded values once widened.
+struct TransferCurve
+{
+    float inMin;    // input of sample 0
+    float reserved; // read by no operation
+    float scale;    // samples per unit of input
+    std::int32_t count;
+    float samples[200]; // slots from count on are never read
+};
+
+// Each curve is stored for non-negative and for negative inputs; both records of a pair hold the
+// same samples, so the curves act as odd-symmetric functions.
+extern const TransferCurve gInterstageCurvePos;
+extern const TransferCurve gInterstageCurveNeg;
+extern const TransferCurve gDetectorCurvePos;
+extern const TransferCurve gDetectorCurveNeg;
+
+// Entry 1 for side-chain sums below zero, entry 0 otherwise (0, -0.0 and NaN included).
+extern const TransferCurve* const gInterstageCurves[2];
+
+inline double LookupCurve(const TransferCurve& curve, double v)
+{
+    const double idx = (v - static_cast<double>(curve.inMin)) * static_cast<double>(curve.scale);
+    // NaN and indices beyond the 32-bit range truncate to the most negative integer and so read
+    // sample 0, like indices below the curve.
+    const std::int32_t i = TruncateToInt32(idx);
+    if (i < 0)
+    {
+        return curve.samples[0];
+    }
+    // Holding the last sample exactly also keeps the read of sample i + 1 inside the curve.
+    if (i >= curve.count - 1)
+    {
+        return curve.samples[curve.count - 1];
+    }
+    const double f = idx - i;
+    return static_cast<double>(curve.samples[i]) * (1.0 - f) + static_cast<double>(curve.samples[i + 1]) * f;
+}
+
+// The Interstage stage of the side-chain: a fixed warp maps the unbounded sum onto [0, 1), the curve
+// saturates it, and the stage doubles the result and inverts its polarity.
+inline double InterstageShape(double s)
+{
+    const double magnitude = std::fabs(s);
+    const double v = magnitude / (magnitude + 3.0);
+    const double y = LookupCurve(*gInterstageCurves[s < 0.0 ? 1 : 0], v);
+    return std::copysign(2.0 * y, -s);
+}
+
+} // namespace dyx

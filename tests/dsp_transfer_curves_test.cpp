@@ -1,0 +1,246 @@
+#include "dsp/TransferCurves.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace dyx
+{
+namespace
+{
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+double LastSample(const TransferCurve& curve)
+{
+    return curve.samples[curve.count - 1];
+}
+
+struct HeaderCase
+{
+    const char* name;
+    const TransferCurve* curve;
+    float reserved;
+    double scale; // the single-precision value as it acts once widened
+    std::int32_t count;
+};
+
+class DspCurveHeader : public testing::TestWithParam<HeaderCase>
+{
+};
+
+TEST_P(DspCurveHeader, Fields)
+{
+    const HeaderCase& c = GetParam();
+    EXPECT_EQ(c.curve->inMin, 0.0f);
+    EXPECT_EQ(c.curve->reserved, c.reserved);
+    EXPECT_EQ(static_cast<double>(c.curve->scale), c.scale);
+    EXPECT_EQ(c.curve->count, c.count);
+}
+
+TEST_P(DspCurveHeader, MonotonicNonNegativeFromZero)
+{
+    const TransferCurve& curve = *GetParam().curve;
+    EXPECT_EQ(curve.samples[0], 0.0f);
+    for (int k = 1; k < curve.count; ++k)
+    {
+        EXPECT_GT(curve.samples[k], curve.samples[k - 1]) << "sample " << k;
+    }
+}
+
+TEST_P(DspCurveHeader, ExactAtSamplePositions)
+{
+    const TransferCurve& curve = *GetParam().curve;
+    for (int k = 0; k < curve.count; ++k)
+    {
+        const double v = k / static_cast<double>(curve.scale);
+        EXPECT_NEAR(LookupCurve(curve, v), curve.samples[k], 1e-12) << "sample " << k;
+    }
+}
+
+TEST_P(DspCurveHeader, LinearBetweenSamples)
+{
+    const TransferCurve& curve = *GetParam().curve;
+    for (int k = 0; k + 1 < curve.count; ++k)
+    {
+        const double v = (k + 0.25) / static_cast<double>(curve.scale);
+        const double expected = 0.75 * curve.samples[k] + 0.25 * curve.samples[k + 1];
+        EXPECT_NEAR(LookupCurve(curve, v), expected, 1e-12) << "between " << k << " and " << k + 1;
+    }
+}
+
+TEST_P(DspCurveHeader, AtOrPastTheEndHoldsTheLastSampleExactly)
+{
+    const TransferCurve& curve = *GetParam().curve;
+    const double scale = curve.scale;
+    // From the last sample's index up to the largest index that still fits 32 bits.
+    for (double idx :
+         {static_cast<double>(curve.count - 1) + 1e-9, curve.count + 0.5, 1000.0, 1e6, 2147483647.0})
+    {
+        EXPECT_EQ(LookupCurve(curve, idx / scale), LastSample(curve)) << "index " << idx;
+    }
+}
+
+TEST_P(DspCurveHeader, NaNAndIndicesOutsideThe32BitRangeReadSampleZero)
+{
+    const TransferCurve& curve = *GetParam().curve;
+    const double scale = curve.scale;
+    for (double v :
+         {kNaN, -kNaN, kInf, -kInf, 1e300, -1e300, 2147483648.0 / scale, 3e9 / scale, -3e9 / scale})
+    {
+        EXPECT_EQ(LookupCurve(curve, v), 0.0) << "input " << v;
+    }
+}
+
+TEST_P(DspCurveHeader, IndicesBelowTheCurveReadSampleZero)
+{
+    const TransferCurve& curve = *GetParam().curve;
+    for (double v : {-1.0, -0.5, -1.0 / curve.scale})
+    {
+        EXPECT_EQ(LookupCurve(curve, v), 0.0) << "input " << v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllRecords, DspCurveHeader,
+    testing::Values(
+        HeaderCase{"InterstagePos", &gInterstageCurvePos, 0.5441829562187195f, 101.97000122070312, 100},
+        HeaderCase{"InterstageNeg", &gInterstageCurveNeg, 2.201777935028076f, 101.97000122070312, 100},
+        HeaderCase{"DetectorPos", &gDetectorCurvePos, 0.8333209753036499f, 142.14300537109375, 200},
+        HeaderCase{"DetectorNeg", &gDetectorCurveNeg, 0.8333209753036499f, 142.14300537109375, 200}),
+    [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
+
+TEST(DspCurves, EachPairHoldsTheSameSamples)
+{
+    EXPECT_EQ(std::memcmp(gInterstageCurvePos.samples, gInterstageCurveNeg.samples, 100 * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(gDetectorCurvePos.samples, gDetectorCurveNeg.samples, 200 * sizeof(float)), 0);
+}
+
+TEST(DspCurves, InterstageTableEntries)
+{
+    EXPECT_EQ(gInterstageCurves[0], &gInterstageCurvePos);
+    EXPECT_EQ(gInterstageCurves[1], &gInterstageCurveNeg);
+}
+
+struct RowCase
+{
+    int index;
+    float sample;
+};
+
+TEST(DspCurves, InterstageTellingRows)
+{
+    const RowCase rows[] = {{0, 0.0f},         {5, 0.035162162f}, {10, 0.070303254f}, {15, 0.10537024f},
+                            {20, 0.14020078f}, {25, 0.17431445f}, {30, 0.20650098f},  {35, 0.23469916f},
+                            {40, 0.25734764f}, {45, 0.27476388f}, {50, 0.2882923f},   {55, 0.29915878f},
+                            {60, 0.30820107f}, {70, 0.3227709f},  {80, 0.33443144f},  {90, 0.34431177f},
+                            {99, 0.35217863f}, {1, 0.007032952f}};
+    for (const RowCase& row : rows)
+    {
+        EXPECT_EQ(gInterstageCurvePos.samples[row.index], row.sample) << "sample " << row.index;
+    }
+}
+
+TEST(DspCurves, DetectorTellingRows)
+{
+    const RowCase rows[] = {{0, 0.0f},         {1, 0.0051002656f}, {2, 0.010382984f},  {3, 0.015465433f},
+                            {4, 0.020715594f}, {5, 0.025780076f},  {20, 0.10166098f},  {40, 0.19893329f},
+                            {60, 0.29230797f}, {80, 0.3820709f},   {100, 0.46835732f}, {120, 0.5511846f},
+                            {140, 0.6304693f}, {160, 0.70603347f}, {180, 0.77760154f}, {182, 0.78452474f},
+                            {185, 0.7942752f}, {190, 0.8091421f},  {199, 0.8333206f}};
+    for (const RowCase& row : rows)
+    {
+        EXPECT_EQ(gDetectorCurvePos.samples[row.index], row.sample) << "sample " << row.index;
+    }
+}
+
+// Shape checks that catch a mistyped sample anywhere in the lists.
+TEST(DspCurves, InterstageStepsNeverGrow)
+{
+    const float* s = gInterstageCurvePos.samples;
+    for (int k = 2; k < gInterstageCurvePos.count; ++k)
+    {
+        EXPECT_LE(s[k] - s[k - 1], s[k - 1] - s[k - 2] + 1e-9) << "sample " << k;
+    }
+}
+
+TEST(DspCurves, DetectorStepsShrinkPairByPair)
+{
+    // Successive steps alternate in size, so the sum of two neighbouring steps is what shrinks.
+    const float* s = gDetectorCurvePos.samples;
+    for (int k = 3; k < gDetectorCurvePos.count; ++k)
+    {
+        EXPECT_LT(s[k] - s[k - 2], s[k - 1] - s[k - 3]) << "sample " << k;
+        EXPECT_GT(s[k] - s[k - 1], 0.00254) << "sample " << k;
+        EXPECT_LT(s[k] - s[k - 1], 0.00529) << "sample " << k;
+    }
+}
+
+TEST(DspInterstageShape, Examples)
+{
+    struct Example
+    {
+        double s;
+        double magnitude;
+    };
+    for (const Example& e : {Example{1.0, 0.3552}, Example{3.0, 0.5812}, Example{10.0, 0.6655}})
+    {
+        EXPECT_NEAR(InterstageShape(e.s), -e.magnitude, 5e-5) << "s " << e.s;
+        EXPECT_NEAR(InterstageShape(-e.s), e.magnitude, 5e-5) << "s " << -e.s;
+    }
+}
+
+TEST(DspInterstageShape, OddSymmetricAndInverting)
+{
+    for (double s = 1e-4; s < 1e5; s *= 1.37)
+    {
+        const double positive = InterstageShape(s);
+        EXPECT_LT(positive, 0.0) << "s " << s;
+        EXPECT_EQ(InterstageShape(-s), -positive) << "s " << s;
+    }
+}
+
+TEST(DspInterstageShape, SmallSumsSeeTheLinearGain)
+{
+    // Twice the curve's initial slope over the warp's 3: 0.4781.
+    EXPECT_NEAR(InterstageShape(1e-3) / 1e-3, -0.4781, 5e-4);
+    EXPECT_NEAR(InterstageShape(-1e-3) / -1e-3, -0.4781, 5e-4);
+}
+
+TEST(DspInterstageShape, GrowsWithTheSumAndSaturates)
+{
+    const double ceiling = 2.0 * LastSample(gInterstageCurvePos);
+    double previous = 0.0;
+    for (double s = 1e-3; s < 1e7; s *= 1.1)
+    {
+        const double magnitude = -InterstageShape(s);
+        EXPECT_GE(magnitude, previous) << "s " << s;
+        EXPECT_LE(magnitude, ceiling) << "s " << s;
+        previous = magnitude;
+    }
+    // The curve covers sums up to 100 and holds its last sample beyond.
+    EXPECT_EQ(InterstageShape(150.0), -ceiling);
+    EXPECT_EQ(InterstageShape(-1e300), ceiling);
+}
+
+TEST(DspInterstageShape, ZeroKeepsTheInvertedSign)
+{
+    EXPECT_EQ(InterstageShape(0.0), 0.0);
+    EXPECT_TRUE(std::signbit(InterstageShape(0.0)));
+    EXPECT_FALSE(std::signbit(InterstageShape(-0.0)));
+}
+
+TEST(DspInterstageShape, NonFiniteSumsGiveZero)
+{
+    // Infinity warps to NaN, and NaN reads the curve's first sample.
+    for (double s : {kNaN, kInf, -kInf})
+    {
+        EXPECT_EQ(InterstageShape(s), 0.0) << "s " << s;
+    }
+}
+
+} // namespace
+} // namespace dyx
