@@ -1,0 +1,86 @@
+#include "dsp/Biquad.h"
+#include "dsp/Compressor.h"
+#include "dsp/HalfbandFir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <random>
+#include <vector>
+
+namespace dyx
+{
+namespace
+{
+
+constexpr std::size_t kInputLength = 4096; // a power of two, so the index wraps with a mask
+
+template <typename T> std::vector<T> Noise(T amplitude)
+{
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<T> dist(-amplitude, amplitude);
+    std::vector<T> samples(kInputLength);
+    for (T& s : samples)
+    {
+        s = dist(rng);
+    }
+    return samples;
+}
+
+// One call per iteration: the reported time is nanoseconds per sample.
+void BiquadProcess(benchmark::State& state)
+{
+    Biquad filter(kBiquadPeak, 500.0 / 44100.0, 0.407, 6.0);
+    const std::vector<float> input = Noise(0.5f);
+    std::size_t n = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(filter.Process(input[n++ & (kInputLength - 1)]));
+    }
+}
+BENCHMARK(BiquadProcess);
+
+// The compressor's per-sample work as the chain does it: detector, gain computer, then the six
+// setters with the current parameter values.
+void DetectorAndGainComputer(benchmark::State& state)
+{
+    compressor comp;
+    const std::vector<double> input = Noise(1.0);
+    double attackMs = 0.5;
+    double releaseMs = 100.0;
+    double ratio = 4.0;
+    double thresholdDb = -12.0;
+    std::size_t n = 0;
+    for (auto _ : state)
+    {
+        const double envelope = comp.DYXCOMP::Process(input[n++ & (kInputLength - 1)]);
+        benchmark::DoNotOptimize(comp.ComputeGainReduction(envelope));
+        // The settings come from values another thread may change.
+        benchmark::DoNotOptimize(attackMs);
+        benchmark::DoNotOptimize(releaseMs);
+        benchmark::DoNotOptimize(ratio);
+        benchmark::DoNotOptimize(thresholdDb);
+        comp.SetAttack(attackMs);
+        comp.SetRelease(releaseMs);
+        comp.SetHold(0.0);
+        comp.SetRatio(ratio);
+        comp.SetThreshold(thresholdDb);
+        comp.SetKnee(0.2);
+    }
+}
+BENCHMARK(DetectorAndGainComputer);
+
+void HalfbandFirProcess(benchmark::State& state)
+{
+    HalfbandFir filter;
+    const std::vector<double> input = Noise(1.0);
+    std::size_t n = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(filter.Process(input[n++ & (kInputLength - 1)]));
+    }
+}
+BENCHMARK(HalfbandFirProcess);
+
+} // namespace
+} // namespace dyx
