@@ -37,7 +37,10 @@ public:
     // (such as its editor's size) overrides both. LoadState returns the position after what it
     // read, or -1 when the chunk was short.
     virtual bool SaveState(ChunkBuffer& chunk) const { return SerializeParams(chunk); }
-    virtual int LoadState(const ChunkBuffer& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
+    virtual int LoadState(const ChunkBuffer& chunk, int startPos)
+    {
+        return UnserializeParams(chunk, startPos);
+    }
 
     // Appends every parameter's real value in index order; false when the buffer cannot grow.
     bool SerializeParams(ChunkBuffer& chunk) const;
