@@ -20,5 +20,12 @@ inline constexpr AAXResult kAAXErrorChunkTooLarge = -20008;
 inline constexpr AAXResult kAAXErrorNullArgument = -20009;
 // No memory for the state's bytes; nothing was handed out and nothing changed.
 inline constexpr AAXResult kAAXErrorOutOfMemory = -20010;
+// A normalised value that is not a number; the parameter keeps its value on both sides.
+inline constexpr AAXResult kAAXErrorInvalidParameterValue = -20011;
+// An argument the operation cannot use: a channel count no component offers, a sample rate that
+// is not a positive number, a second initialisation of the same instance.
+inline constexpr AAXResult kAAXErrorInvalidArgument = -20012;
+// The operation needs an instantiated, initialised effect and there is none.
+inline constexpr AAXResult kAAXErrorNotInitialised = -20013;
 
 } // namespace dyx

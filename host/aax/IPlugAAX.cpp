@@ -1,5 +1,7 @@
 #include "host/aax/IPlugAAX.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace dyx
@@ -14,11 +16,236 @@ bool CopyReadableBytes(const AAXChunk& chunk, ChunkBuffer& buffer)
     return buffer.PutBytes(chunk.data, chunk.ReadableBytes());
 }
 
+// A side of the editor within the configured limits, where the configuration gives any.
+int LimitEditorSide(int value, int minimum, int maximum)
+{
+    return (minimum > 0 && minimum <= maximum) ? std::clamp(value, minimum, maximum) : value;
+}
+
 } // namespace
 
 IPlugAAX::IPlugAAX(const InstanceInfo& info, const Config& config)
-    : IPlugAPIBase(config), IPlugProcessor(config), mInstanceInfo(info)
+    : IPlugAPIBase(config), IPlugProcessor(config), mInstanceInfo(info),
+      mHostName(info.hostName ? info.hostName : ""),
+      mEditorTimer(kEditorTimerPeriod, [this] { DrainEditorQueue(); })
 {
+}
+
+IPlugAAX::~IPlugAAX()
+{
+    mEditorTimer.Stop();
+}
+
+AAXResult IPlugAAX::Initialize(AAXController& controller, AAXAutomationDelegate& automation)
+{
+    if (mInitialised)
+        return kAAXErrorInvalidArgument;
+    mInitialised = true;
+    mController = &controller;
+    mAutomation = &automation;
+    if (mHostName.empty())
+        mHostName = kDefaultHostName;
+    mInputChannels = StemChannelCount(controller.GetInputStemFormat());
+    mOutputChannels = StemChannelCount(controller.GetOutputStemFormat());
+
+    RegisterParameters();
+    OnParamReset(ParamSource::kReset);
+    SetSampleRate(controller.GetSampleRate());
+    ResetProcessing();
+    // The host learns the latency the plug-in starts with; later changes arrive through ReportLatency.
+    controller.SetSignalLatency(GetLatency());
+    return kAAXSuccess;
+}
+
+void IPlugAAX::RegisterParameters()
+{
+    AAXHostParameter bypass;
+    bypass.id = kMasterBypassID;
+    bypass.name = "Master Bypass";
+    bypass.defaultValue = 0.;
+    bypass.automatable = true;
+    bypass.taper = {AAXTaperKind::kBoolean, 0., 1., nullptr};
+    bypass.display = {AAXDisplayKind::kBooleanTexts, 0, "", "bypass", "on", nullptr};
+    bypass.steps = 2;
+    bypass.type = AAXParameterType::kDiscrete;
+    bypass.paramIdx = -1;
+    mHostParameters.Add(std::move(bypass));
+
+    for (int i = 0; i < NParams(); ++i)
+    {
+        const IParam& param = *GetParam(i);
+        const int kind = param.GetKind();
+        if (kind == kParamKindNone)
+            continue;
+
+        AAXHostParameter host;
+        host.id = std::to_string(i + 1);
+        host.name = param.GetName();
+        host.defaultValue = param.GetDefault();
+        host.automatable = param.IsAutomatable();
+        host.paramIdx = i;
+        switch (kind)
+        {
+        case kParamKindFloat:
+            host.taper = {AAXTaperKind::kParamMapping, param.GetMin(), param.GetMax(), &param};
+            host.display = {AAXDisplayKind::kNumber, 2, param.EffectiveLabel(), "", "", nullptr};
+            host.steps = 128;
+            host.type = AAXParameterType::kContinuous;
+            break;
+        case kParamKindInt:
+            host.taper = {AAXTaperKind::kLinearInteger, param.GetMin(), param.GetMax(), nullptr};
+            host.display = {AAXDisplayKind::kNumber, 0, param.EffectiveLabel(), "", "", nullptr};
+            host.steps = 128;
+            host.type = AAXParameterType::kContinuous;
+            break;
+        default: // bool, enum
+            host.taper = {AAXTaperKind::kLinearInteger, param.GetMin(), param.GetMax(), nullptr};
+            host.display = {AAXDisplayKind::kDisplayTexts, 0, "", "", "", &param};
+            host.steps = param.DisplayTextCount();
+            host.type = AAXParameterType::kDiscrete;
+            break;
+        }
+        mHostParameters.Add(std::move(host));
+    }
+}
+
+AAXResult IPlugAAX::UpdateParameterNormalizedValue(const char* id, double normalised)
+{
+    const int position = mHostParameters.Find(id);
+    if (position < 0)
+        return kAAXErrorInvalidParameterID;
+    if (std::isnan(normalised))
+        return kAAXErrorInvalidParameterValue;
+    // A parameter's own shape need not map positions beyond 0..1 onto its bounds (a power curve
+    // folds negative positions back into the range), so the host's extremes are applied here.
+    const double n = std::clamp(normalised, 0., 1.);
+
+    mHostParameters.SetNormalised(position, n);
+    const AAXHostParameter& host = mHostParameters.Parameters()[static_cast<std::size_t>(position)];
+    if (host.id == kMasterBypassID)
+        mMasterBypass.Set(mHostParameters.Value(position) != 0.);
+
+    if (IParam* param = GetParam(host.paramIdx))
+    {
+        param->SetNormalisedValue(n);
+        mEditorQueue.Push({host.paramIdx, param->GetValue()});
+        OnParamChange(host.paramIdx, ParamSource::kHost);
+    }
+    IncrementChangeCount();
+    return kAAXSuccess;
+}
+
+AAXResult IPlugAAX::GetParameterNormalizedValue(const char* id, double* normalised) const
+{
+    if (!normalised)
+        return kAAXErrorNullArgument;
+    const int position = mHostParameters.Find(id);
+    if (position < 0)
+        return kAAXErrorInvalidParameterID;
+    *normalised = mHostParameters.Normalised(position);
+    return kAAXSuccess;
+}
+
+AAXResult IPlugAAX::BeginInformHostOfParamChange(int paramIdx)
+{
+    const int position = mHostParameters.FindParamIdx(paramIdx);
+    if (position < 0 || !mAutomation)
+        return kAAXErrorInvalidParameterID;
+    return mAutomation->TouchParameter(
+        mHostParameters.Parameters()[static_cast<std::size_t>(position)].id.c_str());
+}
+
+AAXResult IPlugAAX::InformHostOfParamChange(int paramIdx, double normalised)
+{
+    const int position = mHostParameters.FindParamIdx(paramIdx);
+    if (position < 0 || !mAutomation)
+        return kAAXErrorInvalidParameterID;
+    if (std::isnan(normalised))
+        return kAAXErrorInvalidParameterValue;
+    return mAutomation->PostSetValueRequest(
+        mHostParameters.Parameters()[static_cast<std::size_t>(position)].id.c_str(),
+        std::clamp(normalised, 0., 1.));
+}
+
+AAXResult IPlugAAX::EndInformHostOfParamChange(int paramIdx)
+{
+    const int position = mHostParameters.FindParamIdx(paramIdx);
+    if (position < 0 || !mAutomation)
+        return kAAXErrorInvalidParameterID;
+    return mAutomation->ReleaseParameter(
+        mHostParameters.Parameters()[static_cast<std::size_t>(position)].id.c_str());
+}
+
+void IPlugAAX::SendParamValueToHost(int paramIdx, double normalisedValue)
+{
+    const int position = mHostParameters.FindParamIdx(paramIdx);
+    if (position < 0 || std::isnan(normalisedValue))
+        return;
+    mHostParameters.SetNormalised(position, normalisedValue);
+}
+
+void IPlugAAX::RenderAudio(const AAXRenderContext& context)
+{
+    const int frames = context.bufferSize ? *context.bufferSize : 0;
+    const int sidechainIndex = context.sidechainIndex ? *context.sidechainIndex : 0;
+    ProcessBuffers(context.inputs, context.numInputs, context.outputs, context.numOutputs, frames,
+                   mInputChannels, mOutputChannels, sidechainIndex, mMasterBypass.Get());
+}
+
+void IPlugAAX::ReportLatency(int latency)
+{
+    if (mController)
+        mController->SetSignalLatency(latency);
+    IPlugProcessor::ReportLatency(latency);
+}
+
+void IPlugAAX::AttachEditorControls(EditorControls* controls)
+{
+    std::lock_guard<std::mutex> lock(mEditorMutex);
+    mEditorControls = controls;
+}
+
+void IPlugAAX::DrainEditorQueue()
+{
+    std::lock_guard<std::mutex> lock(mEditorMutex);
+    EditorParamQueue::Change change;
+    while (mEditorQueue.Pop(change))
+    {
+        if (mEditorControls)
+            mEditorControls->SetParamValueFromHost(change.paramIdx, change.value);
+    }
+}
+
+AAXResult IPlugAAX::SetControlHighlightInfo(const char* id, bool highlighted, int color)
+{
+    std::lock_guard<std::mutex> lock(mEditorMutex);
+    if (!mEditorControls)
+        return kAAXErrorInvalidParameterID;
+    const int position = mHostParameters.Find(id);
+    if (position < 0)
+        return kAAXErrorInvalidParameterID;
+    const int paramIdx = mHostParameters.Parameters()[static_cast<std::size_t>(position)].paramIdx;
+    if (!ValidIndex(paramIdx))
+        return kAAXErrorInvalidParameterID; // the master bypass has no control of ours
+    mEditorControls->SetParamHighlight(paramIdx, highlighted, color);
+    return kAAXSuccess;
+}
+
+AAXViewSize IPlugAAX::GetEditorViewSize() const
+{
+    const Config& config = GetConfig();
+    EditorState state;
+    if (!GetOpenEditorState(state))
+        state = GetRememberedEditorState();
+    // Zeros mean no size was ever remembered. Other values may come from a damaged chunk: keep them
+    // within what the editor can be.
+    if (state.width <= 0 || state.height <= 0 || !(state.scale > 0.f) || !std::isfinite(state.scale))
+        return {config.plugWidth, config.plugHeight};
+
+    const double scale = std::clamp(static_cast<double>(state.scale), kMinDrawScale, kMaxDrawScale);
+    const int width = LimitEditorSide(state.width, config.plugMinWidth, config.plugMaxWidth);
+    const int height = LimitEditorSide(state.height, config.plugMinHeight, config.plugMaxHeight);
+    return {static_cast<int>(width * scale), static_cast<int>(height * scale)};
 }
 
 AAXResult IPlugAAX::GetNumberOfChunks(std::int32_t* numChunks) const

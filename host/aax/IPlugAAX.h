@@ -2,10 +2,22 @@
 
 #include "host/IPlugAPIBase.h"
 #include "host/IPlugProcessor.h"
+#include "host/RelaxedAtomic.h"
 #include "host/aax/AAXChunk.h"
+#include "host/aax/AAXController.h"
+#include "host/aax/AAXParameterRegistry.h"
+#include "host/aax/AAXRenderContext.h"
 #include "host/aax/AAXResult.h"
+#include "host/aax/AAXViewSize.h"
+#include "host/aax/EditorControls.h"
+#include "host/aax/EditorParamQueue.h"
+#include "host/aax/Timer.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 namespace dyx
 {
@@ -15,9 +27,66 @@ namespace dyx
 class IPlugAAX : public IPlugAPIBase, public IPlugProcessor
 {
 public:
+    // The host's own switch that bypasses the effect, registered ahead of the plug-in's parameters.
+    static constexpr const char* kMasterBypassID = "MasterBypassID";
+    // The host assumed when the instance information names none.
+    static constexpr const char* kDefaultHostName = "ProTools";
+    // How often host changes waiting for the editor are handed over.
+    static constexpr std::chrono::milliseconds kEditorTimerPeriod{20};
+    // The editor's draw scale stays between half and twice its size.
+    static constexpr double kMinDrawScale = 0.5;
+    static constexpr double kMaxDrawScale = 2.0;
+
+    // Starts the timer that hands host changes to the editor.
     IPlugAAX(const InstanceInfo& info, const Config& config);
+    // Stops the timer before anything it uses goes away.
+    ~IPlugAAX() override;
 
     const InstanceInfo& GetInstanceInfo() const { return mInstanceInfo; }
+
+    // Initialisation, once, on a host thread before audio: the host is identified, the master bypass
+    // and every declared parameter are registered with it, every parameter's value is announced so
+    // that the plug-in's cached values are filled, and processing is prepared for the host's sample
+    // rate. A second call changes nothing and yields kAAXErrorInvalidArgument.
+    AAXResult Initialize(AAXController& controller, AAXAutomationDelegate& automation);
+    // The host's name from the instance information, or kDefaultHostName once initialised without one.
+    const std::string& GetHostName() const { return mHostName; }
+
+    // The parameters as the host sees them, in registration order, with the host's values.
+    const AAXParameterRegistry& HostParameters() const { return mHostParameters; }
+    // A change from the host (automation, a control surface, the host's own editor). Unknown IDs
+    // yield kAAXErrorInvalidParameterID and a NaN kAAXErrorInvalidParameterValue, changing nothing;
+    // values outside 0..1 count as the nearer end.
+    AAXResult UpdateParameterNormalizedValue(const char* id, double normalised);
+    AAXResult GetParameterNormalizedValue(const char* id, double* normalised) const;
+
+    // Editor gestures, passed to the host as touch, value request and release of the parameter's ID.
+    // The host answers a value request with a change through UpdateParameterNormalizedValue. An
+    // index the host does not know yields kAAXErrorInvalidParameterID.
+    AAXResult BeginInformHostOfParamChange(int paramIdx);
+    AAXResult InformHostOfParamChange(int paramIdx, double normalised);
+    AAXResult EndInformHostOfParamChange(int paramIdx);
+
+    // After a restore: the host's value follows the plug-in's. Indices the host never registered are
+    // ignored.
+    void SendParamValueToHost(int paramIdx, double normalisedValue) override;
+
+    // One block on the audio thread: the master bypass and the layout of the instantiated component
+    // decide how the host's buffers are routed (see IPlugProcessor::ProcessBuffers).
+    void RenderAudio(const AAXRenderContext& context);
+    // Tells the host first, so that it never runs with a latency the plug-in has already changed.
+    void ReportLatency(int latency) override;
+
+    // The open editor's controls, or nullptr once it closes; afterwards no call reaches them.
+    void AttachEditorControls(EditorControls* controls);
+    // Host changes not yet handed to the editor (or discarded, with none open).
+    std::size_t PendingEditorChanges() const { return mEditorQueue.Size(); }
+    // The host's highlight of a parameter's controls; kAAXErrorInvalidParameterID without an open
+    // editor or for an ID that has no controls.
+    AAXResult SetControlHighlightInfo(const char* id, bool highlighted, int color);
+    // The size the host gives the view: the open editor's, else the remembered one, else the
+    // configured editor size.
+    AAXViewSize GetEditorViewSize() const;
 
     // Chunk operations, called by the host binding. The plug-in keeps exactly one chunk, index 0,
     // identified by the plug-in's unique ID.
@@ -33,8 +102,30 @@ public:
 
 private:
     std::int32_t StateChunkID() const { return GetUniqueID(); }
+    void RegisterParameters();
+    // The timer's work: every waiting change goes to the open editor's controls, or nowhere.
+    void DrainEditorQueue();
 
     InstanceInfo mInstanceInfo;
+    std::string mHostName;
+
+    // Set by Initialize before audio starts, read by the blocks afterwards.
+    AAXController* mController = nullptr;
+    AAXAutomationDelegate* mAutomation = nullptr;
+    int mInputChannels = 0;
+    int mOutputChannels = 0;
+    bool mInitialised = false;
+
+    AAXParameterRegistry mHostParameters;
+    // The host's master bypass, as the audio thread reads it.
+    RelaxedAtomic<bool> mMasterBypass{false};
+
+    EditorParamQueue mEditorQueue;
+    // Guards the editor's controls against closing while the timer or a highlight is using them;
+    // never taken on the audio thread.
+    mutable std::mutex mEditorMutex;
+    EditorControls* mEditorControls = nullptr;
+    Timer mEditorTimer; // last: stopped and destroyed before anything it uses
 };
 
 } // namespace dyx

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "host/RelaxedAtomic.h"
+#include "host/aax/AAXChunk.h"
+#include "host/aax/AAXController.h"
+#include "host/aax/AAXEffectDescription.h"
+#include "host/aax/AAXEffectGUI.h"
+#include "host/aax/AAXHostParameter.h"
+#include "host/aax/IPlugAAX.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dyx
+{
+
+// Does what an AAX host does with the module: reads its description, instantiates a component,
+// initialises it, changes parameters by ID, renders blocks (with or without a side-chain source,
+// bypassed or not), keeps and restores state chunks and follows the reported latency. Used by the
+// tests and by the dyx tool.
+class HostSimulator : private AAXController, private AAXAutomationDelegate
+{
+public:
+    // What the host saw of an editor gesture.
+    struct Gesture
+    {
+        enum class Kind
+        {
+            kTouch,
+            kSetValue,
+            kRelease,
+        };
+        Kind kind;
+        std::string id;
+        double value; // the requested normalised value (kSetValue only)
+        bool operator==(const Gesture&) const = default;
+    };
+
+    // Reads the module's effect description (as a host does when it loads the module).
+    HostSimulator();
+    // Loads another module's description instead.
+    explicit HostSimulator(AAXEffectDescription description);
+    ~HostSimulator() override;
+    HostSimulator(const HostSimulator&) = delete;
+    HostSimulator& operator=(const HostSimulator&) = delete;
+
+    const AAXEffectDescription& Description() const { return mDescription; }
+
+    // Picks the mono (1) or stereo (2) component from the description, instantiates the effect
+    // through its factory, initialises it (host name, parameter registration) and sets the sample
+    // rate. Returns an AAX result code: 0 on success; kAAXErrorInvalidArgument for a channel count
+    // no component has (0, or more than 2) or a sample rate that is not a positive number;
+    // kAAXErrorNotInitialised when the factory makes no effect. A new instance replaces the old.
+    int Instantiate(int channels, double sampleRate, const char* hostName = nullptr);
+    int Channels() const { return mChannels; }
+
+    // Host-side parameters, in registration order (the master bypass first); empty before
+    // Instantiate.
+    const std::vector<AAXHostParameter>& Parameters() const;
+    // AAX result codes: kAAXErrorInvalidParameterID for an unknown ID, kAAXErrorInvalidParameterValue
+    // for a NaN, kAAXErrorNotInitialised before Instantiate.
+    int SetParameterNormalised(const std::string& id, double normalised);
+    int GetParameterNormalised(const std::string& id, double& normalised) const;
+    // The counter the host polls to learn that the effect's state changed.
+    std::uint32_t ChangeCount() const;
+
+    // One block: `inputs`/`outputs` hold Channels() channel pointers of `frames` 32-bit samples;
+    // `sidechain` is one channel of `frames` samples or nullptr (no side-chain source connected).
+    // Null arrays or channels are passed on as the host's absent buffers; nothing happens before
+    // Instantiate.
+    void Render(const float* const* inputs, float* const* outputs, int frames,
+                const float* sidechain = nullptr);
+    void SetMasterBypass(bool on);
+
+    // Chunk calls through the binding (chunk ID 'DYX1' unless given: the ID the effect names for
+    // its chunk index 0, as a host asks for it).
+    int GetChunk(std::vector<std::uint8_t>& bytes);
+    int SetChunk(const std::vector<std::uint8_t>& bytes);
+    int CompareChunk(const std::vector<std::uint8_t>& bytes, bool& equal);
+    int GetChunk(std::vector<std::uint8_t>& bytes, std::int32_t chunkID);
+    int SetChunk(const std::vector<std::uint8_t>& bytes, std::int32_t chunkID);
+    int CompareChunk(const std::vector<std::uint8_t>& bytes, bool& equal, std::int32_t chunkID);
+    int NumberOfChunks(std::int32_t& count) const;
+    int ChunkIDFromIndex(int index, std::int32_t& chunkID) const;
+    int ChunkSize(std::int32_t chunkID, std::uint32_t& size) const;
+    // The host's own chunk records passed as they are, size field and data pointer included (null
+    // records too), as a careless or damaged host would.
+    int GetChunkRecord(std::int32_t chunkID, AAXChunk* record);
+    int SetChunkRecord(std::int32_t chunkID, const AAXChunk* record);
+    int CompareChunkRecord(const AAXChunk* record, bool& equal);
+
+    // The latency the effect last reported to the host.
+    int Latency() const { return mLatency.Get(); }
+
+    // The effect's view: its size and the host's highlight of a parameter.
+    AAXViewSize ViewSize() const;
+    int HighlightParameter(const std::string& id, bool highlighted, int color);
+
+    // Editor gestures the host has received, oldest first.
+    const std::vector<Gesture>& Gestures() const { return mGestures; }
+
+    // The instance, for what the tool reads besides audio (it casts to DYX for the meter reading
+    // and gain reduction). host/ never includes plugin/: the effect factory calls
+    // `std::unique_ptr<IPlugAAX> MakePlug(const InstanceInfo&)`, declared in host/aax/ and defined
+    // in plugin/ (plugin/DYXFactory.cpp), as plug-in frameworks do. Only after a successful
+    // Instantiate; before, std::logic_error.
+    const IPlugAAX& Plugin() const;
+    IPlugAAX& Plugin();
+
+private:
+    // AAXController
+    double GetSampleRate() const override { return mSampleRate; }
+    AAXStemFormat GetInputStemFormat() const override { return mInputStemFormat; }
+    AAXStemFormat GetOutputStemFormat() const override { return mOutputStemFormat; }
+    void SetSignalLatency(int samples) override { mLatency.Set(samples); }
+
+    // AAXAutomationDelegate: a value request comes straight back as the host's parameter change.
+    AAXResult TouchParameter(const char* id) override;
+    AAXResult PostSetValueRequest(const char* id, double normalised) override;
+    AAXResult ReleaseParameter(const char* id) override;
+
+    void Release();
+
+    AAXEffectDescription mDescription;
+    std::string mHostName;
+    double mSampleRate = 0.;
+    AAXStemFormat mInputStemFormat = kAAXStemFormatNone;
+    AAXStemFormat mOutputStemFormat = kAAXStemFormatNone;
+    int mChannels = 0;
+    RelaxedAtomic<int> mLatency{0};
+    std::vector<Gesture> mGestures;
+    std::unique_ptr<IPlugAAX> mPlugin;
+    std::unique_ptr<AAXEffectGUI> mGUI; // after mPlugin: it shows the plug-in, so it goes first
+};
+
+} // namespace dyx
