@@ -164,6 +164,7 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
         return;
     }
 
+    const double meterCoefficient = VuFollowCoefficient(fs);
     const double harmonics1 = std::pow(10., -0.75);
     const double harmonics2 = std::pow(10., -2.25);
 
@@ -256,8 +257,9 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
         }
 
         // Meter
-        const double target = bypass == 1 ? std::exp(mGainReductionDb * kDbToExponent) : 0.;
-        mMeterValue = VuFollow(mMeterState, target, fs);
+        // The needle's target is the gain itself (the same expression as mCurrentGain, so reused).
+        const double target = bypass == 1 ? mCurrentGain : 0.;
+        mMeterValue = VuFollowStep(mMeterState, target, meterCoefficient);
     }
 
     RecoverFromNonFiniteState();

@@ -1,0 +1,79 @@
+#include "plugin/DYX.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+using dyx::DYX;
+
+constexpr double kSampleRate = 44100.;
+constexpr int kBlock = 512;
+constexpr int kProgrammeFrames = 44100;
+
+// A drum-like programme: a decaying low thump every half second over noise bursts, so that the
+// compressor keeps moving between attack and release.
+std::vector<float> DrumProgramme(std::uint32_t seed)
+{
+    std::vector<float> x(kProgrammeFrames);
+    std::uint32_t state = seed;
+    for (int i = 0; i < kProgrammeFrames; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const double noise = (static_cast<double>(state >> 8) / 16777216.0) * 2.0 - 1.0;
+        const double t = (i % 22050) / kSampleRate;
+        const double kick = std::sin(2.0 * M_PI * 55.0 * t) * std::exp(-t * 12.0);
+        const double hat = noise * std::exp(-((i % 5512) / kSampleRate) * 60.0) * 0.3;
+        x[i] = static_cast<float>(0.8 * kick + hat);
+    }
+    return x;
+}
+
+void SetParam(DYX& plugin, int index, double value)
+{
+    plugin.GetParam(index)->SetValue(value);
+    plugin.OnParamChange(index, dyx::ParamSource::kHost);
+}
+
+// ns per stereo frame of the whole block entry: conversion, routing, the chain and conversion back.
+void BlockEntry(benchmark::State& state, int oversampling, int interstage, bool externalSidechain)
+{
+    DYX plugin;
+    plugin.SetSampleRate(kSampleRate);
+    plugin.ResetProcessing();
+    SetParam(plugin, dyx::kInput, 24.);
+    SetParam(plugin, dyx::kRatio, 1.); // 4:1
+    SetParam(plugin, dyx::kAttack, 0.2);
+    SetParam(plugin, dyx::kOversampling, oversampling);
+    SetParam(plugin, dyx::kInterstage, interstage);
+    SetParam(plugin, dyx::kSidechain, externalSidechain ? 1. : 0.);
+
+    const std::vector<float> left = DrumProgramme(1), right = DrumProgramme(2), key = DrumProgramme(3);
+    std::vector<float> outL(kBlock), outR(kBlock);
+    float* outputs[2] = {outL.data(), outR.data()};
+    int position = 0;
+    for (auto _ : state)
+    {
+        const float* inputs[3] = {left.data() + position, right.data() + position, key.data() + position};
+        plugin.ProcessBuffers(inputs, externalSidechain ? 3 : 2, outputs, 2, kBlock, 2, 2,
+                              externalSidechain ? 2 : 0, false);
+        benchmark::DoNotOptimize(outL.data());
+        position += kBlock;
+        if (position + kBlock > kProgrammeFrames)
+            position = 0;
+    }
+    // Frames × 1e-9 as an inverted rate reads as nanoseconds per stereo frame.
+    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock * 1e-9,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BlockEntry, base_rate, 0, 0, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlockEntry, oversampled, 1, 0, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlockEntry, interstage_external_sidechain, 0, 1, true)->Unit(benchmark::kMicrosecond);
