@@ -1,11 +1,16 @@
 #include "app/ParamsCommand.h"
 
 #include "host/IPluginBase.h"
+#include "plugin/DYX.h"
+
+#include <CLI/CLI.hpp>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,6 +163,20 @@ void PrintParamsJson(const IPluginBase& plugin, std::ostream& out)
         list.push_back(entry);
     }
     out << list.dump(2) << '\n';
+}
+
+void AddParamsCommand(CLI::App& app)
+{
+    auto json = std::make_shared<bool>(false);
+    CLI::App* command = app.add_subcommand("params", "List the parameters as a host sees them");
+    command->add_flag("--json", *json, "Print a JSON array instead of a table");
+    command->callback([json] {
+        const DYX plugin;
+        if (*json)
+            PrintParamsJson(plugin, std::cout);
+        else
+            PrintParamsTable(plugin, std::cout);
+    });
 }
 
 } // namespace dyx

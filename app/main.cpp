@@ -1,35 +1,23 @@
+#include "app/CommandLine.h"
+#include "app/DemoCommand.h"
 #include "app/ParamsCommand.h"
+#include "app/RenderCommand.h"
+#include "app/StateCommand.h"
 #include "plugin/DYX.h"
 
 #include <CLI/CLI.hpp>
 
-#include <iostream>
-
+// Each command lives in its own file; this only puts them on the command line.
 int main(int argc, char** argv)
 {
-    dyx::DYX plugin;
     CLI::App app{"dyx: the DYX compressor on the command line"};
-    app.set_version_flag("--version", plugin.GetPluginVersionString());
+    app.set_version_flag("--version", dyx::DYX().GetPluginVersionString());
     app.require_subcommand(1);
 
-    bool json = false;
-    CLI::App* params = app.add_subcommand("params", "List the parameters as a host sees them");
-    params->add_flag("--json", json, "Print a JSON array instead of a table");
-    params->callback([&] {
-        if (json)
-            dyx::PrintParamsJson(plugin, std::cout);
-        else
-            dyx::PrintParamsTable(plugin, std::cout);
-    });
+    dyx::AddParamsCommand(app);
+    dyx::AddRenderCommand(app);
+    dyx::AddDemoCommand(app);
+    dyx::AddStateCommand(app);
 
-    try
-    {
-        app.parse(argc, argv);
-    }
-    catch (const CLI::ParseError& e)
-    {
-        const int code = app.exit(e);
-        return code == 0 ? 0 : 2;
-    }
-    return 0;
+    return dyx::RunCommandLine(app, argc, argv);
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace dyx
+{
+
+// Reads any file libsndfile understands, block by block, as 32-bit samples per channel: a whole
+// hour of audio never has to sit in memory.
+class AudioReader
+{
+public:
+    // Throws a Failure naming the file when it cannot be opened or read as audio.
+    explicit AudioReader(const std::string& path);
+    ~AudioReader();
+    AudioReader(const AudioReader&) = delete;
+    AudioReader& operator=(const AudioReader&) = delete;
+
+    const std::string& Path() const { return mPath; }
+    int Channels() const { return mChannels; }
+    int SampleRate() const { return mSampleRate; }
+    // As the file's header says; reading stops at the real end either way.
+    std::int64_t Frames() const { return mFrames; }
+
+    // Reads up to `frames` frames into `channels` (resized to Channels() buffers of at least
+    // `frames` samples). Returns the frames read; 0 at the end.
+    int Read(std::vector<std::vector<float>>& channels, int frames);
+
+private:
+    std::string mPath;
+    SNDFILE* mFile = nullptr;
+    int mChannels = 0;
+    int mSampleRate = 0;
+    std::int64_t mFrames = 0;
+    std::vector<float> mInterleaved;
+};
+
+} // namespace dyx

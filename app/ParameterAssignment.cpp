@@ -1,0 +1,184 @@
+#include "app/ParameterAssignment.h"
+
+#include "app/CommandError.h"
+#include "host/IEditorDelegate.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace dyx
+{
+
+namespace
+{
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        const auto lower = [](char c)
+        { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool Declared(const IParam* param)
+{
+    return param && param->GetKind() != kParamKindNone;
+}
+
+std::string Number(double v)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, result.ptr);
+}
+
+std::string WithLabel(double v, const IParam& param)
+{
+    std::string text = Number(v);
+    if (param.GetLabel()[0])
+    {
+        if (param.GetLabel()[0] != '%')
+            text += ' ';
+        text += param.GetLabel();
+    }
+    return text;
+}
+
+// A finite decimal number that fills the text, optionally followed by the parameter's unit.
+std::optional<double> ReadNumber(std::string_view text, const IParam& param)
+{
+    const std::string_view label = param.GetLabel();
+    if (!label.empty() && text.size() > label.size() &&
+        SameIgnoringCase(text.substr(text.size() - label.size()), label))
+        text = Trim(text.substr(0, text.size() - label.size()));
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    double value = 0.;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+int FindParameter(std::string_view name, const IEditorDelegate& parameters)
+{
+    for (int i = 0; i < parameters.NParams(); ++i)
+        if (Declared(parameters.GetParam(i)) && SameIgnoringCase(name, parameters.GetParam(i)->GetName()))
+            return i;
+    int index = -1;
+    const auto result = std::from_chars(name.data(), name.data() + name.size(), index);
+    if (result.ec == std::errc() && result.ptr == name.data() + name.size() &&
+        Declared(parameters.GetParam(index)))
+        return index;
+    return -1;
+}
+
+std::string ValidValues(const IParam& param)
+{
+    std::string text =
+        "give a number from " + WithLabel(param.GetMin(), param) + " to " + WithLabel(param.GetMax(), param);
+    if (param.DisplayTextCount() > 0)
+    {
+        text += " or one of ";
+        for (int t = 0; t < param.DisplayTextCount(); ++t)
+        {
+            if (t)
+                text += ", ";
+            text += '"';
+            text += param.DisplayTextAt(t);
+            text += '"';
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::string ParameterNameList(const IEditorDelegate& parameters)
+{
+    std::string list;
+    for (int i = 0; i < parameters.NParams(); ++i)
+    {
+        if (!Declared(parameters.GetParam(i)))
+            continue;
+        if (!list.empty())
+            list += ", ";
+        list += parameters.GetParam(i)->GetName();
+    }
+    return list;
+}
+
+ParameterAssignment ParseParameterAssignment(const std::string& text, const IEditorDelegate& parameters)
+{
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        throw UsageError("--set " + text + ": expected NAME=VALUE, for example --set \"Input=20\"");
+    const std::string_view name = Trim(std::string_view(text).substr(0, equals));
+    const std::string_view valueText = Trim(std::string_view(text).substr(equals + 1));
+
+    ParameterAssignment assignment;
+    assignment.text = text;
+    assignment.index = FindParameter(name, parameters);
+    if (assignment.index < 0)
+        throw UsageError(
+            "--set " + text + ": no parameter \"" + std::string(name) +
+            "\"; valid names (or their indices from dyx params): " + ParameterNameList(parameters));
+    const IParam& param = *parameters.GetParam(assignment.index);
+
+    for (int t = 0; t < param.DisplayTextCount(); ++t)
+    {
+        double value = 0.;
+        if (SameIgnoringCase(valueText, param.DisplayTextAt(t, &value)))
+        {
+            assignment.value = value;
+            return assignment;
+        }
+    }
+    const std::optional<double> number = ReadNumber(valueText, param);
+    if (!number)
+        throw UsageError("--set " + text + ": \"" + std::string(valueText) + "\" is not a value of " +
+                         param.GetName() + "; " + ValidValues(param));
+    assignment.value = *number;
+    return assignment;
+}
+
+std::optional<std::string> LimitNotice(const ParameterAssignment& assignment,
+                                       const IEditorDelegate& parameters)
+{
+    const IParam& param = *parameters.GetParam(assignment.index);
+    const double limited = param.LimitValue(assignment.value);
+    if (limited == assignment.value)
+        return std::nullopt;
+    std::string shown;
+    param.FormatDisplay(limited, false, shown, true);
+    if (param.GetLabel()[0] && !param.FindDisplayText(limited)[0])
+        shown = WithLabel(limited, param);
+    else if (param.FindDisplayText(limited)[0])
+        shown = Number(limited) + " (" + shown + ")";
+    if (assignment.value < param.GetMin() || assignment.value > param.GetMax())
+        return "--set " + assignment.text + ": " + param.GetName() + " takes " +
+               WithLabel(param.GetMin(), param) + " to " + WithLabel(param.GetMax(), param) +
+               "; limited to " + shown;
+    return "--set " + assignment.text + ": " + param.GetName() + " moves in steps of " +
+           Number(param.GetStep()) + "; snapped to " + shown;
+}
+
+} // namespace dyx

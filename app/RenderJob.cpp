@@ -1,0 +1,376 @@
+#include "app/RenderJob.h"
+
+#include "app/AudioReader.h"
+#include "app/CommandError.h"
+#include "app/Console.h"
+#include "app/LevelPlot.h"
+#include "app/LevelTrack.h"
+#include "app/MeterLog.h"
+#include "app/OutputFile.h"
+#include "app/ParameterAssignment.h"
+#include "app/PluginHost.h"
+#include "app/PresetChunk.h"
+#include "app/SidechainSource.h"
+#include "plugin/DYX.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+namespace dyx
+{
+
+namespace
+{
+
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void OnInterrupt(int)
+{
+    gInterrupted.store(true);
+}
+
+// While a render runs, Ctrl-C ends it between blocks so that the temporary files are removed and
+// no output is left half written.
+class InterruptGuard
+{
+public:
+    InterruptGuard()
+    {
+        gInterrupted.store(false);
+        mOldInt = std::signal(SIGINT, OnInterrupt);
+        mOldTerm = std::signal(SIGTERM, OnInterrupt);
+    }
+    ~InterruptGuard()
+    {
+        std::signal(SIGINT, mOldInt);
+        std::signal(SIGTERM, mOldTerm);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    void (*mOldInt)(int);
+    void (*mOldTerm)(int);
+};
+
+void CheckInput(const AudioReader& reader)
+{
+    if (reader.Channels() > 2)
+        throw Failure("IN " + reader.Path() + ": " + std::to_string(reader.Channels()) +
+                      " channels; DYX takes mono or stereo");
+    if (reader.SampleRate() < kMinSampleRate)
+        throw Failure("IN " + reader.Path() + ": sample rate " + std::to_string(reader.SampleRate()) +
+                      " Hz is below " + std::to_string(kMinSampleRate) +
+                      " Hz; the plug-in's 10 kHz side-chain filter needs a higher rate");
+    if (reader.SampleRate() > kMaxSampleRate)
+        throw Failure("IN " + reader.Path() + ": sample rate " + std::to_string(reader.SampleRate()) +
+                      " Hz is above " + std::to_string(kMaxSampleRate) +
+                      " Hz, the highest the tool renders at");
+}
+
+void WriteBytes(const std::vector<std::uint8_t>& bytes, const OutputFile& file, const std::string& option)
+{
+    std::ofstream out(file.TempPath(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (out.fail())
+        throw Failure(option + " " + file.Path() + ": write error");
+}
+
+// Restores a preset file the way a host restores one: its bytes, exactly, through the chunk call.
+void RestorePreset(PluginHost& host, const std::string& path, Console& console)
+{
+    std::vector<unsigned char> file = ReadSmallFile(path, "--state", kMaxPresetBytes);
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    for (const std::string& finding : preset::Diagnose(bytes, host.Plugin()))
+        console.Warning("--state " + path + ": " + finding);
+    host.SetChunk(bytes);
+}
+
+// Real values go in as a preset carries them: the plug-in's own chunk with the values written in
+// place, handed back, so that they are limited by the plug-in and never pass through normalised form.
+void ApplyAssignments(PluginHost& host, const std::vector<std::string>& sets, Console& console)
+{
+    if (sets.empty())
+        return;
+    std::vector<ParameterAssignment> assignments;
+    for (const std::string& text : sets)
+        assignments.push_back(ParseParameterAssignment(text, host.Plugin()));
+    std::vector<std::uint8_t> chunk = host.GetChunk();
+    if (chunk.size() < static_cast<std::size_t>(preset::CompleteSize(host.Plugin().NParams())))
+        throw Failure("the plug-in handed over a state of " + std::to_string(chunk.size()) +
+                      " bytes, too short to set parameters in");
+    for (const ParameterAssignment& assignment : assignments)
+    {
+        if (const auto notice = LimitNotice(assignment, host.Plugin()))
+            console.Warning(*notice);
+        preset::WriteValue(chunk, assignment.index, assignment.value);
+    }
+    host.SetChunk(chunk);
+}
+
+std::string PlotTitle(const RenderRequest& request)
+{
+    namespace fs = std::filesystem;
+    return "DYX: " + fs::path(request.input).filename().string() + " \xE2\x86\x92 " +
+           fs::path(request.output).filename().string();
+}
+
+// Gathers the gain reduction at every block end that falls within the input.
+class ReductionStats
+{
+public:
+    void Add(std::int64_t blockStart, int frames, std::int64_t inputFrames, double gainReductionDb)
+    {
+        const std::int64_t inside = std::clamp<std::int64_t>(inputFrames - blockStart, 0, frames);
+        if (inside == 0)
+            return;
+        mPeak = std::min(mPeak, gainReductionDb);
+        mWeighted += gainReductionDb * static_cast<double>(inside);
+        mFrames += inside;
+    }
+    double Peak() const { return mPeak; }
+    double Average() const { return mFrames > 0 ? mWeighted / static_cast<double>(mFrames) : 0.; }
+
+private:
+    double mPeak = 0.;
+    double mWeighted = 0.;
+    std::int64_t mFrames = 0;
+};
+
+// The block loop: feeds the plug-in, drops the latency's worth of leading output frames when
+// compensating, and hands every block to the writer, the meter log and the level track.
+class BlockLoop
+{
+public:
+    BlockLoop(PluginHost& host, const RenderRequest& request, AudioWriter& writer, SidechainSource* sidechain,
+              MeterLog* meter, LevelTrack* track, std::int64_t inputFrames)
+        : mHost(host), mRequest(request), mWriter(writer), mSidechain(sidechain), mMeter(meter),
+          mTrack(track), mInputFrames(inputFrames), mChannels(host.Channels())
+    {
+        const std::size_t block = static_cast<std::size_t>(request.blockSize);
+        mSilence.assign(block, 0.f);
+        mSidechainBuffer.assign(block, 0.f);
+        mOutputs.assign(static_cast<std::size_t>(mChannels), std::vector<float>(block));
+    }
+
+    // `inputs` holds the host's channels for `frames` frames; nullptr feeds silence.
+    void Run(const std::vector<std::vector<float>>* inputs, int frames)
+    {
+        const float* in[2];
+        float* out[2];
+        float* written[2];
+        for (int c = 0; c < mChannels; ++c)
+        {
+            in[c] = inputs ? (*inputs)[static_cast<std::size_t>(c)].data() : mSilence.data();
+            out[c] = mOutputs[static_cast<std::size_t>(c)].data();
+        }
+        const float* sidechain = nullptr;
+        if (mSidechain)
+        {
+            mSidechain->Read(mSidechainBuffer.data(), frames);
+            sidechain = mSidechainBuffer.data();
+        }
+        mHost.Render(in, out, frames, sidechain);
+
+        if (mFirstBlock)
+        {
+            // The plug-in reports its latency at the end of its first block; nothing is written
+            // before that, so the frames to drop are always known in time, whatever the block size.
+            mFirstBlock = false;
+            mLatency = mHost.Latency();
+            mToDrop = mRequest.raw ? 0 : mLatency;
+        }
+        const int skip = static_cast<int>(std::min<std::int64_t>(mToDrop, frames));
+        mToDrop -= skip;
+        for (int c = 0; c < mChannels; ++c)
+            written[c] = out[c] + skip;
+        mWriter.Write(written, frames - skip);
+
+        const DYX& plugin = mHost.Plugin();
+        const double reduction = plugin.LastGainReductionDb();
+        if (mMeter)
+            mMeter->Add(mProcessed, plugin.MeterReading(), reduction);
+        if (mTrack)
+        {
+            if (inputs)
+                mTrack->AddInput(in, frames);
+            mTrack->AddOutput(written, frames - skip);
+            if (mProcessed < mInputFrames)
+                mTrack->AddGainReduction(std::min(mProcessed + frames, mInputFrames), reduction);
+        }
+        mStats.Add(mProcessed, frames, mInputFrames, reduction);
+        mProcessed += frames;
+    }
+
+    bool FirstBlockDone() const { return !mFirstBlock; }
+    int Latency() const { return mLatency; }
+    std::int64_t Processed() const { return mProcessed; }
+    const ReductionStats& Stats() const { return mStats; }
+
+private:
+    PluginHost& mHost;
+    const RenderRequest& mRequest;
+    AudioWriter& mWriter;
+    SidechainSource* mSidechain;
+    MeterLog* mMeter;
+    LevelTrack* mTrack;
+    std::int64_t mInputFrames;
+    int mChannels;
+    std::vector<float> mSilence;
+    std::vector<float> mSidechainBuffer;
+    std::vector<std::vector<float>> mOutputs;
+    bool mFirstBlock = true;
+    int mLatency = 0;
+    std::int64_t mToDrop = 0;
+    std::int64_t mProcessed = 0;
+    ReductionStats mStats;
+};
+
+} // namespace
+
+RenderResult RenderFile(const RenderRequest& request, Console& console)
+{
+    if (request.blockSize < 1 || request.blockSize > kMaxBlockSize)
+        throw UsageError("--block: " + std::to_string(request.blockSize) + " is outside 1.." +
+                         std::to_string(kMaxBlockSize));
+    RefuseClashingPaths(
+        {{"IN", request.input}, {"--sidechain", request.sidechain}, {"--state", request.state}},
+        {{"OUT", request.output},
+         {"--save-state", request.saveState},
+         {"--meter", request.meter},
+         {"--plot", request.plot}});
+    const auto started = std::chrono::steady_clock::now();
+
+    AudioReader reader(request.input);
+    CheckInput(reader);
+    const int channels = reader.Channels();
+    const int rate = reader.SampleRate();
+
+    // Outputs are claimed before any work, so that a refusal or an unwritable folder shows at once.
+    OutputFile output(request.output, "OUT", request.force);
+    std::optional<OutputFile> stateFile, meterFile, plotFile;
+    if (!request.saveState.empty())
+        stateFile.emplace(request.saveState, "--save-state", request.force);
+    if (!request.meter.empty())
+        meterFile.emplace(request.meter, "--meter", request.force);
+    if (!request.plot.empty())
+        plotFile.emplace(request.plot, "--plot", request.force);
+
+    PluginHost host(channels, rate);
+    if (!request.state.empty())
+        RestorePreset(host, request.state, console);
+    ApplyAssignments(host, request.sets, console);
+
+    std::unique_ptr<SidechainSource> sidechain;
+    const bool listensToSidechain = host.Plugin().GetParam(kSidechain)->GetValue() != 0.;
+    if (!request.sidechain.empty())
+    {
+        sidechain = std::make_unique<SidechainSource>(request.sidechain, rate, request.input);
+        if (!listensToSidechain)
+            console.Warning("--sidechain " + request.sidechain +
+                            ": the Sidechain parameter is 0, so the detector listens to IN, not to this file "
+                            "(add --set Sidechain=1)");
+    }
+    else if (listensToSidechain)
+        console.Warning("Sidechain is 1 but no --sidechain file is given: the detector hears silence and "
+                        "nothing is compressed");
+
+    AudioWriter writer(output.TempPath(), "OUT " + request.output, channels, rate, request.format);
+    std::optional<MeterLog> meter;
+    if (meterFile)
+        meter.emplace(meterFile->TempPath(), "--meter " + request.meter, rate);
+    std::optional<LevelTrack> track;
+    if (plotFile)
+        track.emplace(rate, channels);
+
+    BlockLoop loop(host, request, writer, sidechain.get(), meter ? &*meter : nullptr,
+                   track ? &*track : nullptr, reader.Frames());
+    InterruptGuard interruptGuard;
+    std::vector<std::vector<float>> inputs;
+    std::int64_t inputFrames = 0;
+    const std::int64_t expected = std::max<std::int64_t>(reader.Frames(), 1);
+    auto checkInterrupt = [&]
+    {
+        if (gInterrupted.load())
+            throw Failure("interrupted; no output was written");
+    };
+    while (const int frames = reader.Read(inputs, request.blockSize))
+    {
+        checkInterrupt();
+        loop.Run(&inputs, frames);
+        inputFrames += frames;
+        console.Progress(inputFrames, expected);
+    }
+    if (!loop.FirstBlockDone())
+        loop.Run(nullptr, 0); // an empty input: the latency is still reported, nothing is written
+    // A host keeps feeding silence until the delayed end of the input has come out.
+    if (!request.raw)
+        for (std::int64_t tail = loop.Latency(); tail > 0;)
+        {
+            checkInterrupt();
+            const int frames = static_cast<int>(std::min<std::int64_t>(tail, request.blockSize));
+            loop.Run(nullptr, frames);
+            tail -= frames;
+        }
+    console.FinishProgress();
+    if (host.Latency() != loop.Latency())
+        console.Warning("the plug-in's latency changed from " + std::to_string(loop.Latency()) + " to " +
+                        std::to_string(host.Latency()) + " samples during the render");
+
+    writer.Close();
+    if (meter)
+        meter->Close();
+    if (plotFile)
+        WriteLevelPlot(*track, PlotTitle(request), plotFile->TempPath(), "--plot " + request.plot);
+    if (stateFile)
+        WriteBytes(host.GetChunk(), *stateFile, "--save-state");
+
+    output.Commit();
+    for (auto* file : {&stateFile, &meterFile, &plotFile})
+        if (*file)
+            (*file)->Commit();
+
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    RenderResult result;
+    result.channels = channels;
+    result.sampleRate = rate;
+    result.frames = writer.FramesWritten();
+    result.latency = loop.Latency();
+    result.compensated = !request.raw;
+    result.peakGainReductionDb = loop.Stats().Peak();
+    result.averageGainReductionDb = loop.Stats().Average();
+    result.speed = seconds > 0. ? (static_cast<double>(inputFrames) / rate) / seconds : 0.;
+    result.clippedSamples = writer.ClippedSamples();
+    result.format = request.format;
+    if (result.clippedSamples > 0)
+        console.Warning("OUT " + request.output + ": " + std::to_string(result.clippedSamples) +
+                        " samples clipped at full scale in " + SampleFormatName(request.format) +
+                        "; use --format float to keep them");
+    return result;
+}
+
+std::string SummaryLine(const RenderResult& result)
+{
+    // Adding zero turns -0.0 into +0.0, so that no reduction never reads "-0.0 dB".
+    const double peak = result.peakGainReductionDb + 0.;
+    const double average = result.averageGainReductionDb + 0.;
+    char text[256];
+    std::snprintf(
+        text, sizeof text,
+        "%.2f s %s at %d Hz, latency %d samples (%s), gain reduction peak %.1f dB, average %.1f dB, "
+        "%.0fx real time",
+        static_cast<double>(result.frames) / result.sampleRate, result.channels == 1 ? "mono" : "stereo",
+        result.sampleRate, result.latency, result.compensated ? "compensated" : "raw", peak, average,
+        result.speed);
+    return text;
+}
+
+} // namespace dyx

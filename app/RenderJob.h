@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/AudioWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dyx
+{
+
+class Console;
+
+// Everything `dyx render` is asked to do; empty paths mean "not asked for".
+struct RenderRequest
+{
+    std::string input;
+    std::string output;
+    std::string sidechain;
+    std::string state;
+    std::string saveState;
+    std::string meter;
+    std::string plot;
+    std::vector<std::string> sets; // NAME=VALUE, applied in order after the state
+    int blockSize = 512;
+    bool raw = false;
+    SampleFormat format = SampleFormat::kFloat;
+    bool force = false;
+};
+
+struct RenderResult
+{
+    int channels = 0;
+    int sampleRate = 0;
+    std::int64_t frames = 0; // of the input, and of the output
+    int latency = 0;
+    bool compensated = true;
+    double peakGainReductionDb = 0.;    // strongest reduction at a block's end (0 or negative)
+    double averageGainReductionDb = 0.; // over the input's frames, each block weighing by its length
+    double speed = 0.;                  // seconds of audio per second of work
+    std::int64_t clippedSamples = 0;
+    SampleFormat format = SampleFormat::kFloat;
+};
+
+// The sample rates the plug-in is rendered at: its fixed 10 kHz side-chain filter must lie below
+// the Nyquist frequency.
+inline constexpr int kMinSampleRate = 22050;
+inline constexpr int kMaxSampleRate = 768000;
+inline constexpr int kMaxBlockSize = 65536;
+// A preset is 132 bytes; anything this large is some other kind of file.
+inline constexpr std::size_t kMaxPresetBytes = 1 << 20;
+
+// Renders request.input through DYX, loaded as a host loads it, into request.output (and the
+// other outputs asked for). Every output is written under a temporary name and moved into place
+// only when everything succeeded. Throws CommandError.
+RenderResult RenderFile(const RenderRequest& request, Console& console);
+
+// "8.00 s stereo at 44100 Hz, latency 64 samples (compensated), gain reduction peak -9.5 dB,
+// average -3.1 dB, 183x real time"
+std::string SummaryLine(const RenderResult& result);
+
+} // namespace dyx

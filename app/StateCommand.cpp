@@ -1,0 +1,130 @@
+#include "app/StateCommand.h"
+
+#include "app/OutputFile.h"
+#include "app/PluginHost.h"
+#include "app/PresetChunk.h"
+#include "app/RenderJob.h"
+#include "plugin/DYX.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <memory>
+
+namespace dyx
+{
+
+namespace
+{
+
+std::string Number(double v)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, result.ptr);
+}
+
+std::string EditorText(const std::vector<std::uint8_t>& bytes)
+{
+    preset::EditorBlock block;
+    if (!preset::ReadEditorBlock(bytes, block))
+        return "incomplete";
+    std::string text = std::to_string(block.width) + " x " + std::to_string(block.height) + " at scale " +
+                       Number(block.scale);
+    if (block.width == 0 && block.height == 0 && block.scale == 0.f)
+        text += " (the editor had not been opened; it opens at its default size)";
+    return text;
+}
+
+void PrintTable(const std::vector<std::vector<std::string>>& rows, std::ostream& out)
+{
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows)
+    {
+        widths.resize(std::max(widths.size(), row.size()));
+        for (std::size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], row[c].size());
+    }
+    for (const auto& row : rows)
+    {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c)
+        {
+            line += row[c];
+            if (c + 1 < row.size())
+                line += std::string(widths[c] - row[c].size() + 2, ' ');
+        }
+        out << line << '\n';
+    }
+}
+
+} // namespace
+
+void PrintPreset(const std::string& name, const std::vector<std::uint8_t>& bytes, std::ostream& out)
+{
+    // The values a restore really produces come from the plug-in itself, restored the host's way.
+    PluginHost host(2, 44100.);
+    const std::vector<std::string> findings = preset::Diagnose(bytes, host.Plugin());
+    host.SetChunk(bytes);
+    const DYX& plugin = host.Plugin();
+
+    out << name << ": " << bytes.size() << " bytes";
+    if (findings.empty())
+        out << ", a complete DYX preset\n";
+    else
+    {
+        out << '\n';
+        for (const std::string& finding : findings)
+            out << "  " << finding << '\n';
+    }
+    out << "editor: " << EditorText(bytes) << '\n';
+
+    std::vector<std::vector<std::string>> rows = {{"index", "name", "stored", "after a restore"}};
+    // Without a whole editor block a restore reads no value at all.
+    bool missingSeen = bytes.size() < static_cast<std::size_t>(preset::kEditorBlockBytes);
+    for (int i = 0; i < plugin.NParams(); ++i)
+    {
+        const IParam& param = *plugin.GetParam(i);
+        const bool declared = param.GetKind() != kParamKindNone;
+        double stored = 0.;
+        std::string storedText;
+        if (preset::ReadValue(bytes, i, stored))
+            storedText = Number(stored);
+        else
+        {
+            storedText = missingSeen ? "-" : "missing";
+            missingSeen = true;
+        }
+        std::string shown;
+        if (declared)
+            param.FormatDisplayWithLabel(shown, true);
+        else
+            shown = Number(param.GetValue()) + " (meter slot, not a parameter)";
+        if (storedText == "-")
+            shown += " (not stored: keeps the current value)";
+        rows.push_back({std::to_string(i), declared ? param.GetName() : "-", storedText, shown});
+    }
+    PrintTable(rows, out);
+}
+
+void AddStateCommand(CLI::App& app)
+{
+    auto file = std::make_shared<std::string>();
+    CLI::App* command =
+        app.add_subcommand("state", "Show what a preset file holds and what a restore makes of it");
+    command->footer(
+        "A preset is the plug-in's state chunk exactly: the editor block (width, height, scale),\n"
+        "then the 15 parameter values as little-endian doubles, 132 bytes in all. Short, long and\n"
+        "foreign files are described, not refused: the listing shows what a host would restore.");
+    command->add_option("FILE", *file, "Preset file (as written by dyx render --save-state)")->required();
+    command->callback(
+        [file]
+        {
+            const std::vector<unsigned char> raw = ReadSmallFile(*file, "FILE", kMaxPresetBytes);
+            PrintPreset(*file, std::vector<std::uint8_t>(raw.begin(), raw.end()), std::cout);
+        });
+}
+
+} // namespace dyx
