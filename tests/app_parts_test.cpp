@@ -1,0 +1,340 @@
+// The dyx tool's parts on their own: parameter resolution, preset bytes, audio files, the
+// side-chain mix-down, safe outputs, level tracking and the demo programme. Trees built without
+// the tool (the ThreadSanitizer tree) have none of these.
+#ifdef DYX_TEST_HAVE_APP
+
+#include "app/AudioReader.h"
+#include "app/AudioWriter.h"
+#include "app/CommandError.h"
+#include "app/DemoProgramme.h"
+#include "app/LevelTrack.h"
+#include "app/OutputFile.h"
+#include "app/ParameterAssignment.h"
+#include "app/PresetChunk.h"
+#include "app/SidechainSource.h"
+#include "plugin/DYX.h"
+#include "tests/support/ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace dyx::test
+{
+
+namespace
+{
+
+struct AcceptedAssignment
+{
+    const char* text;
+    int index;
+    double value;
+};
+
+const AcceptedAssignment kAccepted[] = {
+    {"Input=20", kInput, 20.},
+    {"input = 7.5", kInput, 7.5},
+    {"HIGHPASS FILTER=100", kHighpass, 100.},
+    {"Mid Freq=2000 Hz", kMidFreq, 2000.},
+    {"mix=50%", kMix, 50.},
+    {"Output=-3.5dB", kOutput, -3.5},
+    {"Attack=1e-1", kAttack, 0.1},
+    {"0=+3", kInput, 3.},
+    {"Ratio=12:1", kRatio, 3.},
+    {"ratio=2", kRatio, 2.},
+    {"Oversampling=oversampling on", kOversampling, 1.},
+    {"13=0", kOversampling, 0.},
+    {"Sidechain=1", kSidechain, 1.},
+    {"Input=500", kInput, 500.}, // limited later by the plug-in, not here
+};
+
+TEST(AppParameterAssignment, ResolvesNamesIndicesNumbersAndTexts)
+{
+    const DYX plugin;
+    for (const AcceptedAssignment& c : kAccepted)
+    {
+        const ParameterAssignment a = ParseParameterAssignment(c.text, plugin);
+        EXPECT_EQ(a.index, c.index) << c.text;
+        EXPECT_EQ(a.value, c.value) << c.text;
+    }
+}
+
+TEST(AppParameterAssignment, RefusesWhatCannotBeRead)
+{
+    const DYX plugin;
+    for (const char* text :
+         {"Input", "=3", "Treble=1", "10=0", "15=1", "-1=0", "Input=", "Input=abc", "Input=nan", "Input=inf",
+          "Input=-infinity", "Input=1e999", "Input=3 ms", "Ratio=3:1", "Input=0x10"})
+    {
+        try
+        {
+            ParseParameterAssignment(text, plugin);
+            ADD_FAILURE() << text << " was accepted";
+        }
+        catch (const CommandError& e)
+        {
+            EXPECT_EQ(e.ExitStatus(), CommandError::kUsage) << text;
+            EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(AppParameterAssignment, WarnsOnlyWhenThePluginChangesTheValue)
+{
+    const DYX plugin;
+    EXPECT_FALSE(LimitNotice(ParseParameterAssignment("Input=60", plugin), plugin));
+    EXPECT_FALSE(LimitNotice(ParseParameterAssignment("Attack=0.123456", plugin), plugin)); // continuous
+    EXPECT_EQ(LimitNotice(ParseParameterAssignment("Release=10", plugin), plugin).value_or(""),
+              "--set Release=10: Release takes 27 ms to 572 ms; limited to 27 ms");
+    EXPECT_EQ(LimitNotice(ParseParameterAssignment("Ratio=-2.5", plugin), plugin).value_or(""),
+              "--set Ratio=-2.5: Ratio takes 0 to 3; limited to 0 (2:1)");
+    EXPECT_EQ(LimitNotice(ParseParameterAssignment("Bypass=0.4", plugin), plugin).value_or(""),
+              "--set Bypass=0.4: Bypass moves in steps of 1; snapped to 0");
+}
+
+std::vector<std::uint8_t> CurrentChunk(const DYX& plugin)
+{
+    ChunkBuffer buffer;
+    plugin.SaveState(buffer);
+    return std::vector<std::uint8_t>(buffer.GetData(), buffer.GetData() + buffer.Size());
+}
+
+TEST(AppPresetChunk, ValuesSitLittleEndianAfterTheEditorBlock)
+{
+    std::vector<std::uint8_t> bytes(preset::CompleteSize(kNumParams), 0);
+    preset::WriteValue(bytes, kMix, 1.0);
+    const std::uint8_t one[8] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+    EXPECT_EQ(std::memcmp(bytes.data() + 12 + 8 * kMix, one, 8), 0);
+    double value = 0.;
+    ASSERT_TRUE(preset::ReadValue(bytes, kMix, value));
+    EXPECT_EQ(value, 1.0);
+    EXPECT_FALSE(preset::ReadValue(bytes, kNumParams, value));
+    bytes.resize(131);
+    EXPECT_FALSE(preset::ReadValue(bytes, kSidechain, value));
+}
+
+TEST(AppPresetChunk, AChunkThePluginWroteHasNoFindings)
+{
+    DYX plugin;
+    plugin.GetParam(kInput)->SetValue(33.);
+    EXPECT_TRUE(preset::Diagnose(CurrentChunk(plugin), plugin).empty());
+}
+
+struct DamagedValue
+{
+    int index;
+    double value;
+    const char* finding;
+};
+
+TEST(AppPresetChunk, ValuesNoRestoreKeepAsStoredAreForeign)
+{
+    const DYX plugin;
+    const DamagedValue cases[] = {
+        {kInput, std::numeric_limits<double>::quiet_NaN(),
+         "foreign: parameter 0 (Input) is stored as NaN; a restore would keep its current value"},
+        {kRatio, 7.,
+         "foreign: parameter 4 (Ratio) is stored as 7, outside 0..3; a restore would limit it to 3"},
+        {kOutput, -1e300, "foreign: parameter 1 (Output) is stored as -1e+300, outside -30..30"},
+        {kBypass, 0.5,
+         "foreign: parameter 11 (Bypass) is stored as 0.5, between its steps; a restore would snap it to 1"},
+    };
+    for (const DamagedValue& c : cases)
+    {
+        std::vector<std::uint8_t> bytes = CurrentChunk(plugin);
+        preset::WriteValue(bytes, c.index, c.value);
+        const std::vector<std::string> findings = preset::Diagnose(bytes, plugin);
+        ASSERT_EQ(findings.size(), 1u) << c.finding;
+        EXPECT_EQ(findings[0].rfind(c.finding, 0), 0u) << findings[0];
+    }
+}
+
+TEST(AppPresetChunk, EditorBlocksThisPluginNeverWritesAreForeign)
+{
+    const DYX plugin;
+    std::vector<std::uint8_t> bytes = CurrentChunk(plugin);
+    const std::uint8_t opened[12] = {0xBB, 0x03, 0, 0, 0x02, 0x01, 0, 0, 0, 0, 0xC0, 0x3F}; // 955 x 258, 1.5
+    std::memcpy(bytes.data(), opened, 12);
+    EXPECT_TRUE(preset::Diagnose(bytes, plugin).empty());
+    bytes[0] = 0xBC; // 956 wide
+    const std::vector<std::string> findings = preset::Diagnose(bytes, plugin);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0],
+              "foreign: the editor block reads 956 x 258 at scale 1.5, which this plug-in never writes");
+}
+
+TEST(AppSidechain, ChannelsAreAveragedExactly)
+{
+    const std::vector<std::vector<float>> mono = {{0.3f}};
+    EXPECT_EQ(MixToMono(mono, 0), 0.3f);
+    const std::vector<std::vector<float>> stereo = {{0.3f}, {0.7f}};
+    EXPECT_EQ(MixToMono(stereo, 0),
+              static_cast<float>((static_cast<double>(0.3f) + static_cast<double>(0.7f)) / 2.));
+    const std::vector<std::vector<float>> three = {{1.f}, {1.f}, {-0.5f}};
+    EXPECT_EQ(MixToMono(three, 0), 0.5f);
+}
+
+class AppFiles : public ::testing::Test
+{
+protected:
+    void WriteFloat(const std::string& name, const std::vector<std::vector<float>>& channels,
+                    int rate = 44100)
+    {
+        AudioWriter writer(folder / name, name, static_cast<int>(channels.size()), rate,
+                           SampleFormat::kFloat);
+        std::vector<const float*> pointers;
+        for (const auto& channel : channels)
+            pointers.push_back(channel.data());
+        writer.Write(pointers.data(), static_cast<int>(channels[0].size()));
+        writer.Close();
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(AppFiles, FloatFilesKeepEverySampleBitForBit)
+{
+    const std::vector<std::vector<float>> channels = {{0.f, 1.5f, -2.f, 1e-40f, -0.f, 0.1f},
+                                                      {3.25f, -1.f, 1.f, 0.999999f, 7e-39f, -1e-30f}};
+    WriteFloat("x.wav", channels);
+    AudioReader reader(folder / "x.wav");
+    EXPECT_EQ(reader.Channels(), 2);
+    EXPECT_EQ(reader.SampleRate(), 44100);
+    EXPECT_EQ(reader.Frames(), 6);
+    std::vector<std::vector<float>> read;
+    ASSERT_EQ(reader.Read(read, 4), 4);
+    ASSERT_EQ(reader.Read(read, 4) + 4, 6);
+    EXPECT_EQ(std::memcmp(&read[1][1], &channels[1][5], sizeof(float)), 0);
+    EXPECT_EQ(reader.Read(read, 4), 0);
+}
+
+TEST_F(AppFiles, IntegerFormatsCountWhatTheyClip)
+{
+    AudioWriter writer(folder / "x.wav", "x.wav", 1, 48000, SampleFormat::kPcm24);
+    const std::vector<float> samples = {0.5f, 1.f,  1.0001f,
+                                        -1.f, -3.f, std::numeric_limits<float>::quiet_NaN()};
+    const float* pointer = samples.data();
+    writer.Write(&pointer, static_cast<int>(samples.size()));
+    writer.Close();
+    EXPECT_EQ(writer.ClippedSamples(), 3);
+}
+
+TEST_F(AppFiles, SidechainContinuesAsSilence)
+{
+    WriteFloat("sc.wav", {{0.25f, 0.5f, 0.75f}, {0.75f, 0.5f, 0.25f}});
+    SidechainSource source(folder / "sc.wav", 44100, "in.wav");
+    EXPECT_EQ(source.FileChannels(), 2);
+    float mono[5] = {9.f, 9.f, 9.f, 9.f, 9.f};
+    source.Read(mono, 2);
+    EXPECT_EQ(mono[0], 0.5f);
+    EXPECT_EQ(mono[1], 0.5f);
+    source.Read(mono, 5);
+    const float expected[5] = {0.5f, 0.f, 0.f, 0.f, 0.f};
+    EXPECT_EQ(std::memcmp(mono, expected, sizeof mono), 0);
+}
+
+TEST_F(AppFiles, UncommittedOutputLeavesNothing)
+{
+    {
+        OutputFile file(folder / "out.wav", "OUT", false);
+        std::ofstream(file.TempPath()) << "half";
+        EXPECT_EQ(folder.Names().size(), 1u); // the hidden temporary file
+    }
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST_F(AppFiles, CommitMovesTheFileIntoPlace)
+{
+    {
+        OutputFile file(folder / "out.txt", "OUT", false);
+        std::ofstream(file.TempPath()) << "whole";
+        file.Commit();
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.txt"});
+    std::string text;
+    std::ifstream(folder / "out.txt") >> text;
+    EXPECT_EQ(text, "whole");
+}
+
+TEST_F(AppFiles, CommitNeverReplacesAFileThatAppearedMeanwhile)
+{
+    OutputFile file(folder / "out.txt", "OUT", false);
+    std::ofstream(folder / "out.txt") << "theirs";
+    EXPECT_THROW(file.Commit(), CommandError);
+    std::string text;
+    std::ifstream(folder / "out.txt") >> text;
+    EXPECT_EQ(text, "theirs");
+}
+
+TEST_F(AppFiles, ExistingFilesNeedOverwrite)
+{
+    std::ofstream(folder / "old.txt") << "old";
+    EXPECT_THROW(OutputFile(folder / "old.txt", "OUT", false), CommandError);
+    EXPECT_THROW(OutputFile(folder.Path(), "OUT", true), CommandError); // a folder
+    {
+        OutputFile file(folder / "old.txt", "OUT", true);
+        std::ofstream(file.TempPath()) << "new";
+        file.Commit();
+    }
+    std::string text;
+    std::ifstream(folder / "old.txt") >> text;
+    EXPECT_EQ(text, "new");
+}
+
+TEST_F(AppFiles, ClashingPathsAreRefused)
+{
+    std::ofstream(folder / "in.wav") << "x";
+    EXPECT_THROW(RefuseClashingPaths({{"IN", folder / "in.wav"}}, {{"OUT", folder.Path() + "/./in.wav"}}),
+                 CommandError);
+    EXPECT_THROW(RefuseClashingPaths({}, {{"OUT", folder / "a"}, {"--meter", folder / "b/../a"}}),
+                 CommandError);
+    EXPECT_NO_THROW(RefuseClashingPaths({{"IN", folder / "in.wav"}, {"--state", ""}},
+                                        {{"OUT", folder / "out.wav"}, {"--plot", ""}, {"--meter", ""}}));
+}
+
+TEST(AppLevelTrack, WindowsOfTenMilliseconds)
+{
+    LevelTrack track(44100, 2);
+    EXPECT_EQ(track.WindowFrames(), 441);
+    const std::vector<float> half(1000, 0.5f), silence(1000, 0.f);
+    const float* in[2] = {half.data(), silence.data()};
+    track.AddInput(in, 1000);
+    track.AddGainReduction(500, -2.);
+    track.AddGainReduction(800, -5.);
+    track.AddGainReduction(850, -1.);
+    EXPECT_EQ(track.WindowCount(), 3);
+    EXPECT_DOUBLE_EQ(track.InputMeanSquare()[0], 0.125); // 0.25 in one channel of two
+    EXPECT_EQ(track.OutputMeanSquare()[0], 0.);
+    EXPECT_EQ(track.GainReductionDb(), (std::vector<double>{0., -5., -5.})); // strongest, then held
+    EXPECT_DOUBLE_EQ(track.Seconds(), 1000. / 44100.);
+}
+
+TEST(AppDemoProgramme, SameSamplesEveryTime)
+{
+    const DemoProgramme a = SynthesiseDemoProgramme();
+    const DemoProgramme b = SynthesiseDemoProgramme();
+    ASSERT_EQ(a.channels.size(), 2u);
+    ASSERT_EQ(a.channels[0].size(), 8u * 44100u);
+    EXPECT_EQ(a.channels, b.channels);
+    float peak = 0.f;
+    double energyLeft = 0., energyRight = 0.;
+    for (std::size_t i = 0; i < a.channels[0].size(); ++i)
+    {
+        peak = std::max({peak, std::fabs(a.channels[0][i]), std::fabs(a.channels[1][i])});
+        energyLeft += a.channels[0][i] * a.channels[0][i];
+        energyRight += a.channels[1][i] * a.channels[1][i];
+    }
+    EXPECT_NEAR(20. * std::log10(peak), -1., 1e-4);
+    EXPECT_NE(energyLeft, energyRight); // a stereo mix, not two copies
+}
+
+} // namespace
+
+} // namespace dyx::test
+
+#endif
