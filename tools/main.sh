@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The main job: set up, build the release tree and run the dyx tool.
+# The main job: set up, build the release tree and run the dyx demo (writes ./dyx-demo/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
 "$root/tools/build.sh" build -DCMAKE_BUILD_TYPE=Release -DDYX_BUILD_TESTS=OFF -DDYX_BUILD_BENCH=OFF
-"$root/build/app/dyx" params
+"$root/build/app/dyx" demo
