@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/DemoCommand.h"
+#include "app/DescribeCommand.h"
 #include "app/ParamsCommand.h"
 #include "app/RenderCommand.h"
 #include "app/StateCommand.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     dyx::AddRenderCommand(app);
     dyx::AddDemoCommand(app);
     dyx::AddStateCommand(app);
+    dyx::AddDescribeCommand(app);
 
     return dyx::RunCommandLine(app, argc, argv);
 }
