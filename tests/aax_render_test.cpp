@@ -209,6 +209,52 @@ TEST(AAXRender, TheLatencyReachesTheHostAtTheEndOfTheFirstOversampledBlock)
     EXPECT_EQ(host.Latency(), 0);
 }
 
+// A host that notes, whenever it is told a latency, what the plug-in itself held at that moment.
+class LatencyWatchingHost final : public AAXController, public AAXAutomationDelegate
+{
+public:
+    double GetSampleRate() const override { return kRate; }
+    AAXStemFormat GetInputStemFormat() const override { return kAAXStemFormatStereo; }
+    AAXStemFormat GetOutputStemFormat() const override { return kAAXStemFormatStereo; }
+    void SetSignalLatency(int samples) override { reports.push_back({samples, plugin->GetLatency()}); }
+    AAXResult TouchParameter(const char*) override { return kAAXSuccess; }
+    AAXResult PostSetValueRequest(const char*, double) override { return kAAXSuccess; }
+    AAXResult ReleaseParameter(const char*) override { return kAAXSuccess; }
+
+    struct Report
+    {
+        int told;
+        int heldByPlugin;
+        bool operator==(const Report&) const = default;
+    };
+    const IPlugAAX* plugin = nullptr;
+    std::vector<Report> reports;
+};
+
+TEST(AAXRender, TheHostIsToldTheNewLatencyBeforeThePluginStoresIt)
+{
+    DYX plugin;
+    LatencyWatchingHost host;
+    host.plugin = &plugin;
+    host.reports.reserve(8);
+    ASSERT_EQ(plugin.Initialize(host, host), kAAXSuccess);
+    ASSERT_EQ(plugin.UpdateParameterNormalizedValue("14", 1.), kAAXSuccess);
+
+    std::vector<float> in(64, 0.1f), out(64);
+    const float* inputs[] = {in.data(), in.data()};
+    float* outputs[] = {out.data(), out.data() + 32};
+    const std::int32_t frames = 32;
+    const AAXRenderContext context{inputs, 2, outputs, 2, &frames, nullptr};
+    plugin.RenderAudio(context);
+    ASSERT_EQ(plugin.UpdateParameterNormalizedValue("14", 0.), kAAXSuccess);
+    plugin.RenderAudio(context);
+
+    // The first report is the latency the plug-in starts with, at initialisation.
+    const std::vector<LatencyWatchingHost::Report> expected = {{0, 0}, {64, 0}, {0, 64}};
+    EXPECT_EQ(host.reports, expected);
+    EXPECT_EQ(plugin.GetLatency(), 0);
+}
+
 TEST(AAXRender, MissingHostBuffersReadSilenceAndReceiveNothing)
 {
     HostSimulator partial, complete;
