@@ -4,6 +4,7 @@
 #include "app/LevelTrack.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -237,10 +238,23 @@ void DrawLegendEntry(cairo_t* cr, double& x, double y, const Rgb& colour, const 
     x += 24. + extents.x_advance + 22.;
 }
 
-} // namespace
+// Cairo's text and the font library keep caches for the life of the process; the tool draws one
+// plot and ends, so they are released here, which also keeps leak checkers quiet.
+class FontCaches
+{
+public:
+    FontCaches() = default;
+    FontCaches(const FontCaches&) = delete;
+    FontCaches& operator=(const FontCaches&) = delete;
+    ~FontCaches()
+    {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
 
-void WriteLevelPlot(const LevelTrack& track, const std::string& title, const std::string& path,
-                    const std::string& displayName)
+void DrawLevelPlot(const LevelTrack& track, const std::string& title, const std::string& path,
+                   const std::string& displayName)
 {
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight), cairo_surface_destroy);
@@ -297,6 +311,15 @@ void WriteLevelPlot(const LevelTrack& track, const std::string& title, const std
     const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
     if (status != CAIRO_STATUS_SUCCESS)
         throw Failure(displayName + ": cannot write the plot: " + cairo_status_to_string(status));
+}
+
+} // namespace
+
+void WriteLevelPlot(const LevelTrack& track, const std::string& title, const std::string& path,
+                    const std::string& displayName)
+{
+    const FontCaches caches;
+    DrawLevelPlot(track, title, path, displayName);
 }
 
 } // namespace dyx
