@@ -27,15 +27,8 @@ std::string OneLine(std::string text)
 
 int RunCommandLine(CLI::App& app, int argc, char** argv)
 {
-    app.failure_message(
-        [](const CLI::App* failed, const CLI::Error& error)
-        {
-            std::string where = failed ? failed->get_name() : std::string();
-            std::string line = "dyx";
-            if (!where.empty() && where != "dyx")
-                line += " " + where;
-            return line + ": " + OneLine(error.what()) + " (see --help)\n";
-        });
+    app.failure_message([](const CLI::App*, const CLI::Error& error)
+                        { return "dyx: " + OneLine(error.what()) + " (see --help)\n"; });
     try
     {
         app.parse(argc, argv);

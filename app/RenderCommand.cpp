@@ -45,7 +45,10 @@ void AddRenderCommand(CLI::App& app)
         "\"Oversampling=Oversampling On\"");
     command->add_option("IN", r.input, "Input audio file")->required();
     command->add_option("OUT", r.output, "Output WAV file")->required();
-    command->add_option("--set", r.sets, "Set a parameter: NAME=VALUE (repeatable)")->type_name("NAME=VALUE");
+    // One value per --set, so that IN and OUT may follow it.
+    command->add_option("--set", r.sets, "Set a parameter: NAME=VALUE (repeatable)")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
     command
         ->add_option("--sidechain", r.sidechain,
                      "External side-chain source (same sample rate as IN; channels are averaged to mono, "

@@ -286,6 +286,15 @@ TEST_F(AppRender, ValuesOutsideTheRangeAreLimitedWithAWarning)
     ExpectSameSamples(Read("out.wav"), Reference(in, {{kInput, 60.}, {kRatio, 2.}}, 0, false, 512));
 }
 
+TEST_F(AppRender, OptionsMayComeBeforeTheFiles)
+{
+    const Wav in = Programme(1);
+    Write("in.wav", in);
+    const ToolRun run = Run({"render", "--set", "Input=30", "--set", "Ratio=12:1", "in.wav", "out.wav"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ExpectSameSamples(Read("out.wav"), Reference(in, {{kInput, 30.}, {kRatio, 3.}}, 0, false, 512));
+}
+
 TEST_F(AppRender, IntegerFormatsClipAndCountTheClippedSamples)
 {
     const Wav in = Programme(2);
@@ -658,7 +667,7 @@ TEST_P(BadInput, OneLineOnStderrAndNoFileLeftBehind)
     EXPECT_EQ(run.status, GetParam().status) << run.err;
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_EQ(run.err.rfind("dyx", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("dyx: ", 0), 0u) << run.err;
     EXPECT_EQ(folder.Names(), before);
     std::ifstream after(folder / "taken.wav", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()),
