@@ -51,7 +51,10 @@ std::string MissingValueOutcome(const IPluginBase& plugin, int index)
 {
     const IParam* param = plugin.GetParam(index);
     std::string shown;
-    param->FormatDisplay(param->LimitValue(0.), false, shown, true);
+    const double value = param->LimitValue(0.);
+    param->FormatDisplay(value, false, shown, true);
+    if (param->GetLabel()[0] && !param->FindDisplayText(value)[0])
+        shown += std::string(" ") + param->GetLabel();
     return "parameter " + std::to_string(index) + " (" + ParamName(plugin, index) + ") would be set to " +
            shown;
 }
