@@ -123,7 +123,7 @@ private:
     EditorParamQueue mEditorQueue;
     // Guards the editor's controls against closing while the timer or a highlight is using them;
     // never taken on the audio thread.
-    mutable std::mutex mEditorMutex;
+    std::mutex mEditorMutex;
     EditorControls* mEditorControls = nullptr;
     Timer mEditorTimer; // last: stopped and destroyed before anything it uses
 };
