@@ -1,6 +1,7 @@
 #include "app/RenderJob.h"
 
 #include "app/AudioReader.h"
+#include "app/BlockLoop.h"
 #include "app/CommandError.h"
 #include "app/Console.h"
 #include "app/LevelPlot.h"
@@ -123,117 +124,6 @@ std::string PlotTitle(const RenderRequest& request)
            fs::path(request.output).filename().string();
 }
 
-// Gathers the gain reduction at every block end that falls within the input.
-class ReductionStats
-{
-public:
-    void Add(std::int64_t blockStart, int frames, std::int64_t inputFrames, double gainReductionDb)
-    {
-        const std::int64_t inside = std::clamp<std::int64_t>(inputFrames - blockStart, 0, frames);
-        if (inside == 0)
-            return;
-        mPeak = std::min(mPeak, gainReductionDb);
-        mWeighted += gainReductionDb * static_cast<double>(inside);
-        mFrames += inside;
-    }
-    double Peak() const { return mPeak; }
-    double Average() const { return mFrames > 0 ? mWeighted / static_cast<double>(mFrames) : 0.; }
-
-private:
-    double mPeak = 0.;
-    double mWeighted = 0.;
-    std::int64_t mFrames = 0;
-};
-
-// The block loop: feeds the plug-in, drops the latency's worth of leading output frames when
-// compensating, and hands every block to the writer, the meter log and the level track.
-class BlockLoop
-{
-public:
-    BlockLoop(PluginHost& host, const RenderRequest& request, AudioWriter& writer, SidechainSource* sidechain,
-              MeterLog* meter, LevelTrack* track, std::int64_t inputFrames)
-        : mHost(host), mRequest(request), mWriter(writer), mSidechain(sidechain), mMeter(meter),
-          mTrack(track), mInputFrames(inputFrames), mChannels(host.Channels())
-    {
-        const std::size_t block = static_cast<std::size_t>(request.blockSize);
-        mSilence.assign(block, 0.f);
-        mSidechainBuffer.assign(block, 0.f);
-        mOutputs.assign(static_cast<std::size_t>(mChannels), std::vector<float>(block));
-    }
-
-    // `inputs` holds the host's channels for `frames` frames; nullptr feeds silence.
-    void Run(const std::vector<std::vector<float>>* inputs, int frames)
-    {
-        const float* in[2];
-        float* out[2];
-        float* written[2];
-        for (int c = 0; c < mChannels; ++c)
-        {
-            in[c] = inputs ? (*inputs)[static_cast<std::size_t>(c)].data() : mSilence.data();
-            out[c] = mOutputs[static_cast<std::size_t>(c)].data();
-        }
-        const float* sidechain = nullptr;
-        if (mSidechain)
-        {
-            mSidechain->Read(mSidechainBuffer.data(), frames);
-            sidechain = mSidechainBuffer.data();
-        }
-        mHost.Render(in, out, frames, sidechain);
-
-        if (mFirstBlock)
-        {
-            // The plug-in reports its latency at the end of its first block; nothing is written
-            // before that, so the frames to drop are always known in time, whatever the block size.
-            mFirstBlock = false;
-            mLatency = mHost.Latency();
-            mToDrop = mRequest.raw ? 0 : mLatency;
-        }
-        const int skip = static_cast<int>(std::min<std::int64_t>(mToDrop, frames));
-        mToDrop -= skip;
-        for (int c = 0; c < mChannels; ++c)
-            written[c] = out[c] + skip;
-        mWriter.Write(written, frames - skip);
-
-        const DYX& plugin = mHost.Plugin();
-        const double reduction = plugin.LastGainReductionDb();
-        if (mMeter)
-            mMeter->Add(mProcessed, plugin.MeterReading(), reduction);
-        if (mTrack)
-        {
-            if (inputs)
-                mTrack->AddInput(in, frames);
-            mTrack->AddOutput(written, frames - skip);
-            if (mProcessed < mInputFrames)
-                mTrack->AddGainReduction(std::min(mProcessed + frames, mInputFrames), reduction);
-        }
-        mStats.Add(mProcessed, frames, mInputFrames, reduction);
-        mProcessed += frames;
-    }
-
-    bool FirstBlockDone() const { return !mFirstBlock; }
-    int Latency() const { return mLatency; }
-    std::int64_t Processed() const { return mProcessed; }
-    const ReductionStats& Stats() const { return mStats; }
-
-private:
-    PluginHost& mHost;
-    const RenderRequest& mRequest;
-    AudioWriter& mWriter;
-    SidechainSource* mSidechain;
-    MeterLog* mMeter;
-    LevelTrack* mTrack;
-    std::int64_t mInputFrames;
-    int mChannels;
-    std::vector<float> mSilence;
-    std::vector<float> mSidechainBuffer;
-    std::vector<std::vector<float>> mOutputs;
-    bool mFirstBlock = true;
-    int mLatency = 0;
-    std::int64_t mToDrop = 0;
-    std::int64_t mProcessed = 0;
-    ReductionStats mStats;
-};
-
 } // namespace
 
 RenderResult RenderFile(const RenderRequest& request, Console& console)
@@ -291,7 +181,7 @@ RenderResult RenderFile(const RenderRequest& request, Console& console)
     if (plotFile)
         track.emplace(rate, channels);
 
-    BlockLoop loop(host, request, writer, sidechain.get(), meter ? &*meter : nullptr,
+    BlockLoop loop(host, request.blockSize, request.raw, writer, sidechain.get(), meter ? &*meter : nullptr,
                    track ? &*track : nullptr, reader.Frames());
     InterruptGuard interruptGuard;
     std::vector<std::vector<float>> inputs;

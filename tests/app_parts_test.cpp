@@ -11,6 +11,7 @@
 #include "app/OutputFile.h"
 #include "app/ParameterAssignment.h"
 #include "app/PresetChunk.h"
+#include "app/ReductionStats.h"
 #include "app/SidechainSource.h"
 #include "plugin/DYX.h"
 #include "tests/support/ToolRunner.h"
@@ -312,6 +313,18 @@ TEST(AppLevelTrack, WindowsOfTenMilliseconds)
     EXPECT_EQ(track.OutputMeanSquare()[0], 0.);
     EXPECT_EQ(track.GainReductionDb(), (std::vector<double>{0., -5., -5.})); // strongest, then held
     EXPECT_DOUBLE_EQ(track.Seconds(), 1000. / 44100.);
+}
+
+TEST(AppReductionStats, BlocksWeighByTheirFramesWithinTheInput)
+{
+    ReductionStats stats;
+    EXPECT_EQ(stats.Average(), 0.);
+    stats.Add(0, 100, 250, -2.);
+    stats.Add(100, 100, 250, -6.);
+    stats.Add(200, 100, 250, -1.);  // half of it is the latency tail
+    stats.Add(300, 100, 250, -20.); // all tail: not part of the input
+    EXPECT_EQ(stats.Peak(), -6.);
+    EXPECT_DOUBLE_EQ(stats.Average(), (-2. * 100 - 6. * 100 - 1. * 50) / 250.);
 }
 
 TEST(AppDemoProgramme, SameSamplesEveryTime)
