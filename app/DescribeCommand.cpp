@@ -1,6 +1,7 @@
 #include "app/DescribeCommand.h"
 
 #include "app/CommandError.h"
+#include "app/TextTable.h"
 #include "host/aax/HostSimulator.h"
 
 #include <CLI/CLI.hpp>
@@ -19,14 +20,6 @@ namespace dyx
 
 namespace
 {
-
-// Shortest text that reads back as the same double.
-std::string Number(double v)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, v);
-    return std::string(text, result.ptr);
-}
 
 std::string Hex(std::int32_t v)
 {
@@ -60,28 +53,6 @@ std::string DefaultText(const AAXHostParameter& parameter)
 
 using Row = std::vector<std::string>;
 
-void PrintTable(const std::vector<Row>& rows, std::ostream& out)
-{
-    std::vector<std::size_t> widths;
-    for (const Row& row : rows)
-    {
-        widths.resize(std::max(widths.size(), row.size()));
-        for (std::size_t c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], row[c].size());
-    }
-    for (const Row& row : rows)
-    {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c)
-        {
-            line += row[c];
-            if (c + 1 < row.size())
-                line += std::string(widths[c] - row[c].size() + 2, ' ');
-        }
-        out << line << '\n';
-    }
-}
-
 } // namespace
 
 void PrintDescriptionText(const HostSimulator& host, std::ostream& out)
@@ -107,7 +78,7 @@ void PrintDescriptionText(const HostSimulator& host, std::ostream& out)
     std::vector<Row> parameters = {
         {"id", "name", "default", "automatable", "taper", "steps", "type", "default text"}};
     for (const AAXHostParameter& p : host.Parameters())
-        parameters.push_back({p.id, p.name, Number(p.defaultValue), YesNo(p.automatable), p.taper.Name(),
+        parameters.push_back({p.id, p.name, ShortestNumber(p.defaultValue), YesNo(p.automatable), p.taper.Name(),
                               std::to_string(p.steps), AAXParameterTypeName(p.type), DefaultText(p)});
     PrintTable(parameters, out);
 }

@@ -1,6 +1,7 @@
 #include "app/ParameterAssignment.h"
 
 #include "app/CommandError.h"
+#include "app/TextTable.h"
 #include "host/IEditorDelegate.h"
 
 #include <charconv>
@@ -41,16 +42,9 @@ bool Declared(const IParam* param)
     return param && param->GetKind() != kParamKindNone;
 }
 
-std::string Number(double v)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, v);
-    return std::string(text, result.ptr);
-}
-
 std::string WithLabel(double v, const IParam& param)
 {
-    std::string text = Number(v);
+    std::string text = ShortestNumber(v);
     if (param.GetLabel()[0])
     {
         if (param.GetLabel()[0] != '%')
@@ -172,13 +166,13 @@ std::optional<std::string> LimitNotice(const ParameterAssignment& assignment,
     if (param.GetLabel()[0] && !param.FindDisplayText(limited)[0])
         shown = WithLabel(limited, param);
     else if (param.FindDisplayText(limited)[0])
-        shown = Number(limited) + " (" + shown + ")";
+        shown = ShortestNumber(limited) + " (" + shown + ")";
     if (assignment.value < param.GetMin() || assignment.value > param.GetMax())
         return "--set " + assignment.text + ": " + param.GetName() + " takes " +
                WithLabel(param.GetMin(), param) + " to " + WithLabel(param.GetMax(), param) +
                "; limited to " + shown;
     return "--set " + assignment.text + ": " + param.GetName() + " moves in steps of " +
-           Number(param.GetStep()) + "; snapped to " + shown;
+           ShortestNumber(param.GetStep()) + "; snapped to " + shown;
 }
 
 } // namespace dyx

@@ -1,5 +1,6 @@
 #include "app/ParamsCommand.h"
 
+#include "app/TextTable.h"
 #include "host/IPluginBase.h"
 #include "plugin/DYX.h"
 
@@ -19,14 +20,6 @@ namespace dyx
 
 namespace
 {
-
-// Shortest text that reads back as the same double.
-std::string Number(double v)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, v);
-    return std::string(text, result.ptr);
-}
 
 const ShapePowCurve* AsPowCurve(const IParam& p)
 {
@@ -88,7 +81,7 @@ void PrintParamsTable(const IPluginBase& plugin, std::ostream& out)
         if (const ShapePowCurve* pow = AsPowCurve(p))
         {
             shape += ' ';
-            shape += Number(pow->exponent);
+            shape += ShortestNumber(pow->exponent);
         }
         std::string texts;
         for (int t = 0; t < p.DisplayTextCount(); ++t)
@@ -97,38 +90,20 @@ void PrintParamsTable(const IPluginBase& plugin, std::ostream& out)
             const char* text = p.DisplayTextAt(t, &value);
             if (t)
                 texts += ", ";
-            texts += Number(value);
+            texts += ShortestNumber(value);
             texts += "=\"";
             texts += text;
             texts += '"';
         }
         rows.push_back({std::to_string(i), Declared(p) ? std::to_string(i + 1) : "-",
                         Declared(p) ? std::string(p.GetName()) : "(not declared)", ParamKindName(p.GetKind()),
-                        Number(p.GetMin()), Number(p.GetMax()), Number(p.GetStep()), Number(p.GetDefault()),
+                        ShortestNumber(p.GetMin()), ShortestNumber(p.GetMax()), ShortestNumber(p.GetStep()), ShortestNumber(p.GetDefault()),
                         p.GetLabel()[0] ? p.GetLabel() : "-", shape, FlagsText(p), texts.empty() ? "-" : texts,
                         Declared(p) ? DefaultText(p) : "-"});
     }
 
-    std::vector<std::size_t> widths(header.size());
-    for (std::size_t c = 0; c < header.size(); ++c)
-    {
-        widths[c] = header[c].size();
-        for (const auto& row : rows)
-            widths[c] = std::max(widths[c], row[c].size());
-    }
-    auto printRow = [&](const std::vector<std::string>& row) {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c)
-        {
-            line += row[c];
-            if (c + 1 < row.size())
-                line += std::string(widths[c] - row[c].size() + 2, ' ');
-        }
-        out << line << '\n';
-    };
-    printRow(header);
-    for (const auto& row : rows)
-        printRow(row);
+    rows.insert(rows.begin(), header);
+    PrintTable(rows, out);
 }
 
 void PrintParamsJson(const IPluginBase& plugin, std::ostream& out)

@@ -1,5 +1,6 @@
 #include "app/PresetChunk.h"
 
+#include "app/TextTable.h"
 #include "host/IPluginBase.h"
 
 #include <charconv>
@@ -23,13 +24,6 @@ std::uint64_t ReadLittleEndian(const std::vector<std::uint8_t>& bytes, int offse
 bool Holds(const std::vector<std::uint8_t>& bytes, int offset, int width)
 {
     return offset >= 0 && static_cast<std::size_t>(offset) + static_cast<std::size_t>(width) <= bytes.size();
-}
-
-std::string Number(double v)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, v);
-    return std::string(text, result.ptr);
 }
 
 std::string ParamName(const IPluginBase& plugin, int index)
@@ -124,7 +118,7 @@ std::vector<std::string> Diagnose(const std::vector<std::uint8_t>& bytes, const 
     EditorBlock block;
     if (ReadEditorBlock(bytes, block) && !PlausibleEditorBlock(block, plugin.GetConfig()))
         findings.push_back("foreign: the editor block reads " + std::to_string(block.width) + " x " +
-                           std::to_string(block.height) + " at scale " + Number(block.scale) +
+                           std::to_string(block.height) + " at scale " + ShortestNumber(block.scale) +
                            ", which this plug-in never writes");
 
     for (int i = 0; i < n; ++i)
@@ -140,13 +134,13 @@ std::vector<std::string> Diagnose(const std::vector<std::uint8_t>& bytes, const 
         else if (param->GetKind() == kParamKindNone)
             continue;
         else if (value < param->GetMin() || value > param->GetMax())
-            findings.push_back(what + " is stored as " + Number(value) + ", outside " +
-                               Number(param->GetMin()) + ".." + Number(param->GetMax()) +
-                               "; a restore would limit it to " + Number(param->LimitValue(value)));
+            findings.push_back(what + " is stored as " + ShortestNumber(value) + ", outside " +
+                               ShortestNumber(param->GetMin()) + ".." + ShortestNumber(param->GetMax()) +
+                               "; a restore would limit it to " + ShortestNumber(param->LimitValue(value)));
         else if (param->LimitValue(value) != value)
-            findings.push_back(what + " is stored as " + Number(value) +
+            findings.push_back(what + " is stored as " + ShortestNumber(value) +
                                ", between its steps; a restore would snap it to " +
-                               Number(param->LimitValue(value)));
+                               ShortestNumber(param->LimitValue(value)));
     }
     return findings;
 }

@@ -4,6 +4,7 @@
 #include "app/PluginHost.h"
 #include "app/PresetChunk.h"
 #include "app/RenderJob.h"
+#include "app/TextTable.h"
 #include "plugin/DYX.h"
 
 #include <CLI/CLI.hpp>
@@ -19,45 +20,16 @@ namespace dyx
 namespace
 {
 
-std::string Number(double v)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, v);
-    return std::string(text, result.ptr);
-}
-
 std::string EditorText(const std::vector<std::uint8_t>& bytes)
 {
     preset::EditorBlock block;
     if (!preset::ReadEditorBlock(bytes, block))
         return "incomplete";
     std::string text = std::to_string(block.width) + " x " + std::to_string(block.height) + " at scale " +
-                       Number(block.scale);
+                       ShortestNumber(block.scale);
     if (block.width == 0 && block.height == 0 && block.scale == 0.f)
         text += " (the editor had not been opened; it opens at its default size)";
     return text;
-}
-
-void PrintTable(const std::vector<std::vector<std::string>>& rows, std::ostream& out)
-{
-    std::vector<std::size_t> widths;
-    for (const auto& row : rows)
-    {
-        widths.resize(std::max(widths.size(), row.size()));
-        for (std::size_t c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], row[c].size());
-    }
-    for (const auto& row : rows)
-    {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c)
-        {
-            line += row[c];
-            if (c + 1 < row.size())
-                line += std::string(widths[c] - row[c].size() + 2, ' ');
-        }
-        out << line << '\n';
-    }
 }
 
 } // namespace
@@ -91,7 +63,7 @@ void PrintPreset(const std::string& name, const std::vector<std::uint8_t>& bytes
         double stored = 0.;
         std::string storedText;
         if (preset::ReadValue(bytes, i, stored))
-            storedText = Number(stored);
+            storedText = ShortestNumber(stored);
         else
         {
             storedText = missingSeen ? "-" : "missing";
@@ -101,7 +73,7 @@ void PrintPreset(const std::string& name, const std::vector<std::uint8_t>& bytes
         if (declared)
             param.FormatDisplayWithLabel(shown, true);
         else
-            shown = Number(param.GetValue()) + " (meter slot, not a parameter)";
+            shown = ShortestNumber(param.GetValue()) + " (meter slot, not a parameter)";
         if (storedText == "-")
             shown += " (not stored: keeps the current value)";
         rows.push_back({std::to_string(i), declared ? param.GetName() : "-", storedText, shown});
