@@ -36,7 +36,12 @@ std::string CreateTempBeside(const std::string& path, const std::string& option)
     {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        const fs::path temp = folder / ("." + target.filename().string() + ".dyx-" + suffix + ".tmp");
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".dyx-";
+        name += suffix;
+        name += ".tmp";
+        const fs::path temp = folder / name;
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
