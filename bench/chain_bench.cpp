@@ -66,9 +66,9 @@ void BlockEntry(benchmark::State& state, int oversampling, int interstage, bool 
         if (position + kBlock > kProgrammeFrames)
             position = 0;
     }
-    // Frames × 1e-9 as an inverted rate reads as nanoseconds per stereo frame.
-    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock * 1e-9,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Frames as an inverted rate: seconds per stereo frame, printed as e.g. "57ns".
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 

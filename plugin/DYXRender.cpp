@@ -32,23 +32,6 @@ inline double AddHarmonics(double x, double factor1, double factor2)
     return r + x;
 }
 
-// The side-chain Interstage stage: the sum warped onto [0, 1), read from its curve, doubled and
-// inverted in polarity (the sign of −s, so +0 gives −2v and −0 gives +2v).
-inline double InterstageSum(double s)
-{
-    const double a = std::fabs(s) / (std::fabs(s) + 3.0);
-    const double v = LookupCurve(*gInterstageCurves[s < 0 ? 1 : 0], a);
-    return std::copysign(2.0 * v, -s);
-}
-
-template <std::size_t N> bool AllFinite(const double (&words)[N])
-{
-    for (double w : words)
-        if (!std::isfinite(w))
-            return false;
-    return true;
-}
-
 void ClearIfNotFinite(Biquad& filter)
 {
     if (!std::isfinite(filter.z1) || !std::isfinite(filter.z2))
@@ -197,7 +180,7 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
         const double scR = externalSidechain ? inputs[3][i] : sR;
 
         // Side-chain sum
-        const float sum = interstage == 1 ? static_cast<float>(InterstageSum(scR + scL))
+        const float sum = interstage == 1 ? static_cast<float>(InterstageShape(scR + scL))
                                           : static_cast<float>((scR + scL) * kMonoSumFactor);
 
         // Side-chain filters
