@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev libsndfile1-dev libcairo2-dev fonts-dejavu-core
     clang libclang-rt-14-dev
+    python3
 )
 
 missing=()
