@@ -59,7 +59,7 @@ private:
     void DeclareParameters();
     void PassThroughBlock(sample** inputs, sample** outputs, int nFrames);
     void ApplyDetectorSettings(double attackMs, double releaseMs, double ratio, double thresholdDb);
-    void RecoverFromNonFiniteState();
+    void RecoverFromNonFiniteState(bool oversampled);
     void PublishMeter(double reading);
 
     // Cached parameter values, written by OnParamChange on a host thread, read by the chain.

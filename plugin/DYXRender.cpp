@@ -245,7 +245,7 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
         mMeterValue = VuFollowStep(mMeterState, target, meterCoefficient);
     }
 
-    RecoverFromNonFiniteState();
+    RecoverFromNonFiniteState(oversampled);
 
     PublishMeter(mMeterValue);
     const int wanted = mOversampleLatency.Get() * mBypass.Get();
@@ -253,7 +253,7 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
         ReportLatency(wanted);
 }
 
-void DYX::RecoverFromNonFiniteState()
+void DYX::RecoverFromNonFiniteState(bool oversampled)
 {
     // A NaN or infinity from the host would otherwise stay in the recursive filters for ever;
     // checking once per block keeps finite input bit-exact and costs nothing per sample.
@@ -262,12 +262,17 @@ void DYX::RecoverFromNonFiniteState()
     ClearIfNotFinite(mInBandpassR);
     ClearIfNotFinite(mScMidPeak);
     ClearIfNotFinite(mScHighPeak);
-    ClearIfNotFinite(mUpsamplerL);
-    ClearIfNotFinite(mDownsamplerL);
-    ClearIfNotFinite(mUpsamplerR);
-    ClearIfNotFinite(mDownsamplerR);
-    ClearIfNotFinite(mDryDelayL);
-    ClearIfNotFinite(mDryDelayR);
+    // The oversampling filters and dry delays change only in blocks that ran them, and every such
+    // block ended with this check.
+    if (oversampled)
+    {
+        ClearIfNotFinite(mUpsamplerL);
+        ClearIfNotFinite(mDownsamplerL);
+        ClearIfNotFinite(mUpsamplerR);
+        ClearIfNotFinite(mDownsamplerR);
+        ClearIfNotFinite(mDryDelayL);
+        ClearIfNotFinite(mDryDelayR);
+    }
     if (!std::isfinite(mCompressor.envelope))
         mCompressor.envelope = 0.;
     if (!std::isfinite(mMeterState))
