@@ -22,7 +22,12 @@ void LatencyDelay::SetLength(int length)
     }
     else
     {
-        std::fill(mRing.begin(), mRing.end(), 0.0);
+        // Only the first mLength words of each channel's ring are ever read until the next change.
+        for (int j = 0; j < mChannels; ++j)
+        {
+            const auto start = mRing.begin() + static_cast<std::ptrdiff_t>(j) * mCapacity;
+            std::fill(start, start + mLength, 0.0);
+        }
     }
 }
 

@@ -47,19 +47,6 @@ void ClearIfNotFinite(HalfbandFir& filter)
         filter.Clear();
 }
 
-void ClearIfNotFinite(DryDelay& delay)
-{
-    bool finite = std::isfinite(delay.lastOut);
-    for (int i = 0; i < kDryDelayLength; ++i)
-        finite = finite && std::isfinite(delay.buffer[i]);
-    if (!finite)
-    {
-        for (int i = 0; i < kDryDelayLength; ++i)
-            delay.buffer[i] = 0.;
-        delay.lastOut = 0.;
-    }
-}
-
 } // namespace
 
 void DYX::ResetProcessing()
@@ -270,8 +257,8 @@ void DYX::RecoverFromNonFiniteState(bool oversampled)
         ClearIfNotFinite(mDownsamplerL);
         ClearIfNotFinite(mUpsamplerR);
         ClearIfNotFinite(mDownsamplerR);
-        ClearIfNotFinite(mDryDelayL);
-        ClearIfNotFinite(mDryDelayR);
+        mDryDelayL.ClearIfNotFinite(kDryDelayLength);
+        mDryDelayR.ClearIfNotFinite(kDryDelayLength);
     }
     if (!std::isfinite(mCompressor.envelope))
         mCompressor.envelope = 0.;

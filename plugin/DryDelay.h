@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +27,19 @@ public:
         buffer[position] = static_cast<double>(gain) * x;
         ++position;
         return lastOut;
+    }
+
+    // After a NaN or infinity went in, the first `length` slots start again from silence.
+    void ClearIfNotFinite(int length)
+    {
+        length = std::clamp(length, 0, kCapacity);
+        bool finite = std::isfinite(lastOut);
+        for (int i = 0; i < length; ++i)
+            finite = finite && std::isfinite(buffer[i]);
+        if (finite)
+            return;
+        std::fill(buffer.get(), buffer.get() + length, 0.);
+        lastOut = 0.;
     }
 
     // The stored samples are kept: after a reset the line plays out what it held.
