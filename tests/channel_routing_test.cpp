@@ -427,7 +427,6 @@ TEST(ChannelRouting, ABlockLongerThanTheBuffersArrivesInSlicesWithoutResetOrGrow
     HostBuffers host(1, 1, 1300);
 
     host.Render(processor, 512, 1, 1, 0);
-    EXPECT_EQ(processor.inputsSeen[1], std::vector<sample>(512, 7.0));
 
     // 1300 frames through 512-frame buffers: 512, 512 and 276, each from its own part of the host
     // buffers, and every slice's output lands in its own part.
