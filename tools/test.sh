@@ -31,7 +31,7 @@ build-fuzz/fuzz/dyx_state_fuzz -runs=200000 -seed=1 -max_len=512 -print_final_st
 
 echo "== libFuzzer over the host binding (clang, AddressSanitizer + UndefinedBehaviorSanitizer)"
 rm -rf build-fuzz/host-corpus && mkdir -p build-fuzz/host-corpus
-ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/dyx_host_fuzz -runs=HOSTRUNS -seed=1 -max_len=2048 \
+ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/dyx_host_fuzz -runs=3000 -seed=1 -max_len=2048 -len_control=0 \
     -rss_limit_mb=2048 -print_final_stats=1 build-fuzz/host-corpus fuzz/host-corpus
 
 echo "== all tests passed"
