@@ -146,7 +146,7 @@ private:
     // reads that must not see half a restore), so that the host's value, the parameter and the
     // plug-in's cached value end as one. Never taken on the audio thread, which reads single words.
     // Recursive because a plug-in's change hook may itself pass a change to the host, which comes
-    // straight back on the same thread.
+    // straight back on the same thread. Taken before mEditorMutex when both are needed, never after.
     mutable std::recursive_mutex mHostWriterMutex;
 
     EditorParamQueue mEditorQueue;
