@@ -45,7 +45,7 @@ constexpr int kMaxFrames = 20000;
 double PickSampleRate(FuzzedDataProvider& in)
 {
     static constexpr double kRates[] = {44100., 48000., 22050., 96000., 192000., 768000., 8000.,
-                                        11025., 16000., 20000., 0., -44100., kNaN, kInf};
+                                        11025., 16000., 20000., 0.,     -44100., kNaN,    kInf};
     if (in.ConsumeBool())
         return in.PickValueInArray(kRates);
     return in.ConsumeFloatingPointInRange(1., 1e6);
@@ -144,7 +144,8 @@ bool FillInputs(FuzzedDataProvider& in, Block& block, int frames)
         channel.assign(static_cast<std::size_t>(frames), 0.f);
         const int period = in.ConsumeIntegralInRange(2, 400);
         for (int i = 0; i < frames; ++i)
-            channel[static_cast<std::size_t>(i)] = level * std::sin(6.2831853f * static_cast<float>(i % period) / period);
+            channel[static_cast<std::size_t>(i)] =
+                level * std::sin(6.2831853f * static_cast<float>(i % period) / period);
         for (int n = in.ConsumeIntegralInRange(0, 2); n > 0 && frames > 0; --n)
         {
             channel[in.ConsumeIntegralInRange<std::size_t>(0, static_cast<std::size_t>(frames - 1))] =
@@ -197,7 +198,8 @@ void RenderOneBlock(FuzzedDataProvider& in, HostSimulator& host, Block& block, b
             if (!outputs[c])
                 continue;
             for (int i = 0; i < n; ++i)
-                Require(std::isfinite(block.outputs[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)]));
+                Require(
+                    std::isfinite(block.outputs[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)]));
         }
     }
 }
@@ -269,7 +271,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 6:
         {
             // A chunk of random bytes restores and leaves everything consistent.
-            const std::vector<std::uint8_t> bytes = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 200));
+            const std::vector<std::uint8_t> bytes =
+                in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 200));
             Require(host.SetChunk(bytes) == dyx::kAAXSuccess);
             RequireConsistent(host);
             bool equal = false;

@@ -30,7 +30,8 @@ struct Stereo
 
 Stereo Programme(int frames, double sampleRate = kRate)
 {
-    Stereo x{std::vector<float>(static_cast<std::size_t>(frames)), std::vector<float>(static_cast<std::size_t>(frames))};
+    Stereo x{std::vector<float>(static_cast<std::size_t>(frames)),
+             std::vector<float>(static_cast<std::size_t>(frames))};
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> noise(-0.2f, 0.2f);
     for (int i = 0; i < frames; ++i)
@@ -45,8 +46,8 @@ Stereo Programme(int frames, double sampleRate = kRate)
 // Compressing hard, so that a reset of the detector mid-stream shows in the samples.
 void CompressHard(HostSimulator& host, bool oversampling)
 {
-    ASSERT_EQ(host.SetParameterNormalised("1", 0.5), kAAXSuccess);  // Input 30 dB
-    ASSERT_EQ(host.SetParameterNormalised("5", 1.), kAAXSuccess);   // 12:1
+    ASSERT_EQ(host.SetParameterNormalised("1", 0.5), kAAXSuccess); // Input 30 dB
+    ASSERT_EQ(host.SetParameterNormalised("5", 1.), kAAXSuccess);  // 12:1
     ASSERT_EQ(host.SetParameterNormalised("14", oversampling ? 1. : 0.), kAAXSuccess);
 }
 

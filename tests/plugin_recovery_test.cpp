@@ -57,15 +57,16 @@ std::size_t FirstNonFinite(const PluginDriver::Output& out)
 
 TEST(PluginRecovery, AfterAHugeSampleTheOutputIsFiniteFromTheNextBlockOn)
 {
-    const double kGarbage[] = {1e6, 1e10, 1e20, 1e30, FLT_MAX, -FLT_MAX,
-                               std::numeric_limits<double>::quiet_NaN()};
+    const double kGarbage[] = {
+        1e6, 1e10, 1e20, 1e30, FLT_MAX, -FLT_MAX, std::numeric_limits<double>::quiet_NaN()};
     for (const Settings& s : kSettings)
     {
         for (const int block : {1, 16, 100, 512})
         {
             for (const double garbage : kGarbage)
             {
-                SCOPED_TRACE(testing::Message() << s.name << ", blocks of " << block << ", sample " << garbage);
+                SCOPED_TRACE(testing::Message()
+                             << s.name << ", blocks of " << block << ", sample " << garbage);
                 PluginDriver d;
                 Apply(d, s);
                 d.Render(Sine(440., 0.5, 2048), Sine(440., 0.5, 2048), block);
@@ -138,7 +139,8 @@ TEST(PluginRecovery, LoudButSaneSignalsNeverTriggerTheRecovery)
         {
             for (std::size_t k = 0; k < signals.size(); ++k)
             {
-                SCOPED_TRACE(testing::Message() << rate << " Hz, oversampling " << oversampling << ", signal " << k);
+                SCOPED_TRACE(testing::Message()
+                             << rate << " Hz, oversampling " << oversampling << ", signal " << k);
                 PluginDriver d(rate);
                 d.Set(kOversampling, oversampling);
                 d.Set(kOutput, 30.);
