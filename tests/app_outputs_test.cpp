@@ -311,10 +311,11 @@ TEST_F(AppOutputs, NamesAtTheLengthLimit)
     const long longest = ::pathconf(folder.Path().c_str(), _PC_NAME_MAX);
     ASSERT_GT(longest, 40);
     const std::string ascii = std::string(static_cast<std::size_t>(longest) - 4, 'a') + ".wav";
+    // The cut for the temporary name falls inside a character: é is two bytes, from the first byte on.
     std::string accented;
-    while (accented.size() + 2 + 4 <= static_cast<std::size_t>(longest))
+    while (accented.size() + 2 + 5 <= static_cast<std::size_t>(longest))
         accented += "\xC3\xA9"; // é
-    accented += ".wav";
+    accented += std::string(static_cast<std::size_t>(longest) - accented.size() - 4, 'a') + ".wav";
     for (const std::string& name : {ascii, accented})
     {
         // One character more is beyond the limit: the name above is as long as names get.
@@ -331,27 +332,29 @@ TEST_F(AppOutputs, NamesAtTheLengthLimit)
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.wav"});
 }
 
-// The same render gives the same bytes in every file, even a second later.
+// The same render gives the same bytes in every file, even a second later. (The two renders use
+// the same names in two folders: the plot's title names the files.)
 TEST_F(AppOutputs, SameRenderSameBytes)
 {
     Write("in.wav", Tone(0.5));
-    const auto render = [&](const std::string& tag)
+    const auto render = [&](const std::string& where)
     {
-        const ToolRun run = Run(Plus({"render", "in.wav", tag + ".wav", "--meter", tag + ".csv", "--plot",
-                                      tag + ".png", "--save-state", tag + ".dyxstate"},
+        fs::create_directory(folder / where);
+        const ToolRun run = Run(Plus({"render", "in.wav", where + "/out.wav", "--meter", where + "/out.csv",
+                                      "--plot", where + "/out.png", "--save-state", where + "/out.dyxstate"},
                                      kSquash));
         ASSERT_EQ(run.status, 0) << run.err;
     };
-    render("a");
+    render("first");
     const std::time_t first = std::time(nullptr);
     while (std::time(nullptr) == first)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    render("b");
-    for (const char* extension : {".wav", ".csv", ".png", ".dyxstate"})
+    render("second");
+    for (const char* name : {"out.wav", "out.csv", "out.png", "out.dyxstate"})
     {
-        const std::string a = Bytes(folder / (std::string("a") + extension));
-        EXPECT_FALSE(a.empty()) << extension;
-        EXPECT_TRUE(a == Bytes(folder / (std::string("b") + extension))) << extension;
+        const std::string a = Bytes(folder / (std::string("first/") + name));
+        EXPECT_FALSE(a.empty()) << name;
+        EXPECT_TRUE(a == Bytes(folder / (std::string("second/") + name))) << name;
     }
 }
 

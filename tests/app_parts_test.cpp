@@ -267,8 +267,9 @@ TEST_F(AppFiles, PlainWavWhileTheDataFits)
     EXPECT_EQ(bytes[20], 3); // IEEE float, not the extensible format an RF64 file carries
 }
 
-// Beyond the plain-WAV limit (a small one here, 4 GiB in the tool) the file is RF64 and holds
-// every frame.
+// Beyond the plain-WAV limit (a small one here, 4 GiB in the tool) the file is written as RF64 and
+// holds every frame. Its data ends up far below the 4 GiB a RIFF header can state, so the library
+// turns it back into WAV, keeping as JUNK the room it had reserved for the 64-bit sizes.
 TEST_F(AppFiles, Rf64WhenTheDataWouldNotFit)
 {
     const auto channels = Noise(2, 1000);
@@ -276,7 +277,9 @@ TEST_F(AppFiles, Rf64WhenTheDataWouldNotFit)
     EXPECT_TRUE(writer.IsRf64());
     WriteAll(writer, channels);
     writer.Close();
-    EXPECT_EQ(FileBytes(folder / "x.wav").substr(0, 4), "RF64");
+    const std::string bytes = FileBytes(folder / "x.wav");
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEJUNK");
     AudioReader reader(folder / "x.wav", "IN");
     ASSERT_EQ(reader.Frames(), 1000);
     std::vector<std::vector<float>> read;
