@@ -167,9 +167,6 @@ OutputTarget ResolveOutputTarget(const std::string& path, const std::string& opt
                                  ", which does not exist; name the file itself or remove the link");
             throw Failure(option + " " + path + ": cannot follow the symbolic link: " + SystemError());
         }
-        target.path = fs::canonical(path, error).string();
-        if (error)
-            throw Failure(option + " " + path + ": cannot follow the symbolic link: " + error.message());
     }
     if (S_ISDIR(resolved.st_mode))
         throw UsageError(option + " " + path + ": is a folder, not a file");
@@ -181,7 +178,19 @@ OutputTarget ResolveOutputTarget(const std::string& path, const std::string& opt
         throw UsageError(option + " " + path + ": exists; add --force to " +
                          (stream ? "write into it" : "overwrite it"));
     if (stream)
+    {
+        // Opened through the link: /dev/stdout and its kind lead to pipes that have no name.
         target.kind = OutputTarget::Kind::kStream;
+        return target;
+    }
+    if (S_ISLNK(entry.st_mode))
+    {
+        // The finished file is renamed onto the link's final target, beside which it is written.
+        std::error_code error;
+        target.path = fs::canonical(path, error).string();
+        if (error)
+            throw Failure(option + " " + path + ": cannot follow the symbolic link: " + error.message());
+    }
     return target;
 }
 

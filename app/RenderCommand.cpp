@@ -94,7 +94,8 @@ void AddRenderCommand(CLI::App& app)
     command->add_option("--plot", r.plot, "Draw input and output levels and the gain reduction as a PNG")
         ->check(kFileName)
         ->type_name("FILE.png");
-    command->add_flag("--force", r.force, "Overwrite existing output files");
+    command->add_flag("--force", r.force,
+                      "Overwrite existing output files (write into an existing device or FIFO)");
     command->add_flag("-q,--quiet", options->quiet, "Print nothing but errors");
 
     command->callback(

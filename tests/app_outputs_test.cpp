@@ -147,14 +147,16 @@ struct StreamCase
 {
     const char* name;
     std::vector<std::string> options; // "PIPE" stands for the FIFO or the regular file
+    bool throughALink;                // the FIFO is named by a symbolic link to it
 };
 
 const StreamCase kStreamCases[] = {
-    {"Out", {"render", "in.wav", "PIPE"}},
-    {"OutAsPcm24", {"render", "in.wav", "PIPE", "--format", "pcm24"}},
-    {"Meter", {"render", "in.wav", "out.wav", "--meter", "PIPE"}},
-    {"Plot", {"render", "in.wav", "out.wav", "--plot", "PIPE"}},
-    {"SavedState", {"render", "in.wav", "out.wav", "--save-state", "PIPE"}},
+    {"Out", {"render", "in.wav", "PIPE"}, false},
+    {"OutAsPcm24", {"render", "in.wav", "PIPE", "--format", "pcm24"}, false},
+    {"OutThroughALink", {"render", "in.wav", "PIPE"}, true},
+    {"Meter", {"render", "in.wav", "out.wav", "--meter", "PIPE"}, false},
+    {"Plot", {"render", "in.wav", "out.wav", "--plot", "PIPE"}, false},
+    {"SavedState", {"render", "in.wav", "out.wav", "--save-state", "PIPE"}, true},
 };
 
 void PrintTo(const StreamCase& c, std::ostream* os)
@@ -184,14 +186,22 @@ TEST_P(FifoOutput, GetsTheFinishedFileAndStaysAFifo)
     fs::remove(folder / "out.wav");
 
     ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
-    ToolProcess tool(Plus(Plus(WithPipe(GetParam().options, "pipe"), kSquash), {"--force"}), folder.Path(),
-                     Setting());
+    if (GetParam().throughALink)
+        fs::create_symlink("pipe", folder / "link");
+    ToolProcess tool(
+        Plus(Plus(WithPipe(GetParam().options, GetParam().throughALink ? "link" : "pipe"), kSquash),
+             {"--force"}),
+        folder.Path(), Setting());
     const std::string received = DrainFifo(folder / "pipe", tool);
     const ToolEnd end = tool.Wait();
     ASSERT_TRUE(end.exited && end.status == 0) << end.err;
     EXPECT_EQ(received.size(), Bytes(folder / "plain").size());
     EXPECT_TRUE(received == Bytes(folder / "plain"));
     EXPECT_EQ(TypeOf(folder / "pipe"), S_IFIFO);
+    if (GetParam().throughALink)
+    {
+        EXPECT_EQ(TypeOf(folder / "link"), S_IFLNK);
+    }
     EXPECT_TRUE(Leftovers(folder.Path()).empty());
     EXPECT_TRUE(scratch.Names().empty());
 }
