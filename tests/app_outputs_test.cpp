@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -211,20 +212,28 @@ INSTANTIATE_TEST_SUITE_P(AppOutputs, FifoOutput, ::testing::ValuesIn(kStreamCase
 
 using AppOutputs = OutputsTest;
 
-TEST_F(AppOutputs, DevNullIsWrittenIntoAndStaysADevice)
+// A character device like /dev/null. The test makes its own node (same device numbers) in its
+// folder: a tool that replaced devices would then break only that node, never the system's.
+TEST_F(AppOutputs, DeviceIsWrittenIntoAndStaysADevice)
 {
+    if (::mknod((folder / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device node here (not root)";
+    const int probe = ::open((folder / "null").c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe < 0)
+        GTEST_SKIP() << "device nodes do not open on this file system";
+    ::close(probe);
     Write("in.wav", Tone(0.2));
-    const ToolRun refused = Run({"render", "in.wav", "/dev/null"});
+    const ToolRun refused = Run({"render", "in.wav", "null"});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("OUT /dev/null: exists; add --force to write into it"), std::string::npos)
+    EXPECT_NE(refused.err.find("OUT null: exists; add --force to write into it"), std::string::npos)
         << refused.err;
 
-    ToolProcess tool({"render", "in.wav", "/dev/null", "--force", "--meter", "meter.csv"}, folder.Path(),
+    ToolProcess tool({"render", "in.wav", "null", "--force", "--meter", "meter.csv"}, folder.Path(),
                      Setting());
     const ToolEnd end = tool.Wait();
     EXPECT_TRUE(end.exited && end.status == 0) << end.err;
-    EXPECT_EQ(TypeOf("/dev/null"), S_IFCHR);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"in.wav", "meter.csv"}));
+    EXPECT_EQ(TypeOf(folder / "null"), S_IFCHR);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"in.wav", "meter.csv", "null"}));
     EXPECT_TRUE(scratch.Names().empty());
 }
 

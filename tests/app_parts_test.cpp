@@ -20,11 +20,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace dyx::test
 {
@@ -413,9 +416,6 @@ TEST_F(AppFiles, TargetsAreResolvedWithoutTouchingThem)
     const OutputTarget linked = ResolveOutputTarget(folder / "link.txt", "OUT", true);
     EXPECT_EQ(linked.path, std::filesystem::canonical(folder / "real.txt").string());
     EXPECT_EQ(linked.kind, OutputTarget::Kind::kFile);
-    const OutputTarget device = ResolveOutputTarget("/dev/null", "OUT", true);
-    EXPECT_EQ(device.path, "/dev/null");
-    EXPECT_EQ(device.kind, OutputTarget::Kind::kStream);
 
     const std::pair<std::string, bool> refused[] = {
         {folder / "link.txt", false},
@@ -440,10 +440,20 @@ TEST_F(AppFiles, TargetsAreResolvedWithoutTouchingThem)
 }
 
 // A device takes the finished content at the commit; its temporary file never lies beside it.
+// The node is the test's own copy of /dev/null, so that a fault never reaches the system's.
 TEST_F(AppFiles, DeviceGetsItsContentAtTheCommit)
 {
-    OutputFile file("/dev/null", "OUT", true);
-    EXPECT_EQ(file.TempPath().rfind("/dev/", 0), std::string::npos) << file.TempPath();
+    const std::string node = folder / "null";
+    if (::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device node here (not root)";
+    const int probe = ::open(node.c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe < 0)
+        GTEST_SKIP() << "device nodes do not open on this file system";
+    ::close(probe);
+    EXPECT_EQ(ResolveOutputTarget(node, "OUT", true).kind, OutputTarget::Kind::kStream);
+    EXPECT_THROW(ResolveOutputTarget(node, "OUT", false), CommandError);
+    OutputFile file(node, "OUT", true);
+    EXPECT_EQ(file.TempPath().rfind(folder.Path(), 0), std::string::npos) << file.TempPath();
     std::ofstream(file.TempPath()) << "discarded";
     file.ExpectSize(9);
     EXPECT_THROW(file.ExpectSize(10), CommandError);
@@ -453,8 +463,9 @@ TEST_F(AppFiles, DeviceGetsItsContentAtTheCommit)
     struct stat device
     {
     };
-    ASSERT_EQ(::stat("/dev/null", &device), 0);
+    ASSERT_EQ(::lstat(node.c_str(), &device), 0);
     EXPECT_TRUE(S_ISCHR(device.st_mode));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"null"});
 }
 
 TEST_F(AppFiles, ClashingPathsAreRefused)
