@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace dyx
 {
@@ -34,15 +35,17 @@ const void* FindFeature(const LV2_Feature* const* features, const char* uri)
 std::unique_ptr<LV2Instance> LV2Instance::Create(LV2Variant variant, double sampleRate,
                                                  const LV2_Feature* const* features)
 {
-    if (!(sampleRate > 0.) || !std::isfinite(sampleRate))
-        return nullptr;
     std::unique_ptr<IPlugAAX> plug = MakePlug(InstanceInfo{});
     DYX* dyx = dynamic_cast<DYX*>(plug.get());
-    if (!dyx)
+    if (!dyx || !dyx->IsSampleRateSupported(sampleRate))
         return nullptr;
 
     std::unique_ptr<LV2Instance> instance(new LV2Instance(variant, std::move(plug), *dyx));
     instance->ReadFeatures(features);
+    // Every buffer is sized here, off the audio thread: for the host's promised maximum, or for a
+    // generous length when it promises none. Longer blocks are still processed, in slices.
+    dyx->SetMaxBlockSize(instance->mHostMaxBlockLength > 0 ? instance->mHostMaxBlockLength
+                                                           : IPlugProcessor::kMaxBlockLength);
     // What an AAX host's initialisation does: the cached values already hold the parameters'
     // defaults (the constructor announced them); processing is prepared for the host's rate.
     dyx->SetSampleRate(sampleRate);
@@ -135,9 +138,9 @@ void LV2Instance::RenderAudio(std::uint32_t sampleCount)
     float* outputs[2] = {};
     const int nInputs = channels + 1;
 
-    // The plug-in's buffers hold GetBlockLength() frames; a longer block is rendered in slices of
-    // that length, which sound exactly like one block while the parameters stay still.
-    const std::uint32_t slice = static_cast<std::uint32_t>(std::max(mPlug->GetBlockLength(), 1));
+    // The block entry processes long blocks in slices of its buffer length by itself; only a count
+    // beyond what an int holds is cut here.
+    const std::uint32_t slice = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
     std::uint32_t done = 0;
     do
     {

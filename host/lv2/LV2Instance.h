@@ -25,9 +25,6 @@ class IPlugAAX;
 class LV2Instance
 {
 public:
-    // The largest block handed to the plug-in at once when the host names no maximum.
-    static constexpr int kDefaultMaxBlockLength = 8192;
-
     // Null when the plug-in cannot run at this rate or the instance cannot be made.
     static std::unique_ptr<LV2Instance> Create(LV2Variant variant, double sampleRate,
                                                const LV2_Feature* const* features);
@@ -36,13 +33,11 @@ public:
     LV2Instance& operator=(const LV2Instance&) = delete;
 
     const LV2PortLayout& Layout() const { return mLayout; }
-    // The block length the host promised not to exceed (its options), or 0 when it named none.
-    int HostMaxBlockLength() const { return mHostMaxBlockLength; }
 
     void ConnectPort(std::uint32_t port, void* data);
     void Activate();
     // Reads each control port once, changes only the parameters whose port value changed, renders
-    // the block in slices the plug-in's buffers hold, then writes latency and meter.
+    // the block, then writes latency and meter. Any block length; nothing grows here.
     void Run(std::uint32_t sampleCount);
 
     LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle) const;
@@ -63,9 +58,9 @@ private:
     // when its port's value differs, so a restored state stays until the host moves the port.
     std::vector<float> mLastPortValues;
 
-    LV2_URID mChunkKey = 0;  // 0: the host maps no URIs, so there is no state
-    LV2_URID mChunkType = 0; // atom:Chunk
-    int mHostMaxBlockLength = 0;
+    LV2_URID mChunkKey = 0;      // 0: the host maps no URIs, so there is no state
+    LV2_URID mChunkType = 0;     // atom:Chunk
+    int mHostMaxBlockLength = 0; // from the host's options; 0 when it named none
 };
 
 } // namespace dyx

@@ -2,31 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace dyx::test
 {
 
 namespace fs = std::filesystem;
-
-namespace
-{
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-} // namespace
 
 std::string ToolPath()
 {
@@ -36,41 +18,8 @@ std::string ToolPath()
 
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& workingFolder)
 {
-    ToolRun run;
     const std::string tool = ToolPath();
-    if (tool.empty())
-        return run;
-    // The captures live beside the working folder, so that they never show among its files.
-    const std::string outPath = workingFolder + ".stdout";
-    const std::string errPath = workingFolder + ".stderr";
-
-    std::vector<std::string> argv = {tool};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv)
-        pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned == 0)
-    {
-        int status = 0;
-        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            run.status = WEXITSTATUS(status);
-    }
-    run.out = Slurp(outPath);
-    run.err = Slurp(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return run;
+    return tool.empty() ? ToolRun{} : RunProgram(tool, args, workingFolder);
 }
 
 TempFolder::TempFolder()
