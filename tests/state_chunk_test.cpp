@@ -69,8 +69,11 @@ void SetValues(IPluginBase& plugin, const Values& values)
 Values GetValues(const IPluginBase& plugin)
 {
     Values values{};
+    // GetParam's null for an index outside the list is handled, not dereferenced: at -O3 GCC 12
+    // otherwise follows that path into the atomic load and reports a false -Wstringop-overflow.
     for (int i = 0; i < kNumParams; ++i)
-        values[i] = plugin.GetParam(i)->GetValue();
+        if (const IParam* param = plugin.GetParam(i))
+            values[i] = param->GetValue();
     return values;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Process.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -8,12 +10,7 @@ namespace dyx::test
 {
 
 // Runs the built `dyx` as a user would, in a folder of its own, and keeps what it printed.
-struct ToolRun
-{
-    int status = -1; // exit status; -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
+using ToolRun = ProgramRun;
 
 // The tool of this build tree, or an empty string when the tree was built without it.
 std::string ToolPath();

@@ -1,0 +1,159 @@
+// DYX in a real LV2 host: jalv, the console host, on a JACK server of the test's own (the dummy
+// back end, a name no other test uses), with a metronome playing into it. The plug-in must load,
+// run and answer control changes; every process the test starts is ended before it returns.
+
+#include "host/lv2/LV2URIs.h"
+#include "tests/support/LV2TestHost.h"
+#include "tests/support/Process.h"
+#include "tests/support/ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace dyx::test
+{
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// The last value jalv printed for an output port ("meter = 0.731234"), or -1 before any.
+double LastPrinted(const std::string& output, const std::string& symbol)
+{
+    const std::regex line("(^|\n|> )" + symbol + " = ([-0-9.]+)");
+    double value = -1.;
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator();
+         ++it)
+        value = std::strtod((*it)[2].str().c_str(), nullptr);
+    return value;
+}
+
+// Asks jalv for its output ports ("monitors") until the meter reading satisfies `wanted`.
+template <typename Wanted>
+bool WaitForMeter(BackgroundProgram& jalv, Wanted wanted, std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end && jalv.Running())
+    {
+        jalv.Write("monitors\n");
+        std::this_thread::sleep_for(200ms);
+        const double meter = LastPrinted(jalv.Output(), "meter");
+        if (meter >= 0. && wanted(meter))
+            return true;
+    }
+    return false;
+}
+
+bool HasProgram(const char* name)
+{
+    return !FindProgram(name).empty();
+}
+
+} // namespace
+
+TEST(LV2Jalv, LoadsRunsAndAnswersControlChangesInARealHost)
+{
+    for (const char* program : {"jackd", "jack_wait", "jack_connect", "jack_lsp", "jack_metro"})
+        if (!HasProgram(program))
+            GTEST_SKIP() << program
+                         << " is not installed (Debian package jackd2; tools/setup.sh installs it)";
+    if (!HasProgram("jalv"))
+        GTEST_SKIP() << "jalv is not installed (Debian package jalv; tools/setup.sh installs it)";
+    if (!HasProgram("stdbuf"))
+        GTEST_SKIP() << "stdbuf is not installed (coreutils)";
+    ASSERT_FALSE(InstalledLV2Path().empty()) << InstallLog();
+
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    // A server name of this process alone, so that parallel tests and other users never meet.
+    const std::string server = "dyx-test-" + std::to_string(::getpid());
+    std::vector<std::string> environment = LV2ToolEnvironment();
+    environment.push_back("JACK_DEFAULT_SERVER=" + server);
+    environment.push_back("JACK_NO_AUDIO_RESERVATION=1");
+    environment.push_back("JACK_NO_START_SERVER=1");
+    // jackd itself runs without the sanitizer runtime the plug-in may need.
+    const std::vector<std::string> serverEnvironment = {"JACK_DEFAULT_SERVER=" + server,
+                                                        "JACK_NO_AUDIO_RESERVATION=1", "LD_PRELOAD="};
+
+    BackgroundProgram jackd("jackd",
+                            {"--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
+                            folder / "jackd.log", serverEnvironment);
+    ASSERT_TRUE(jackd.Started());
+    const ProgramRun wait = RunProgram("jack_wait", {"-w", "-t", "20"}, folder.Path(), serverEnvironment);
+    ASSERT_EQ(wait.status, 0) << wait.out << wait.err << jackd.Output();
+
+    BackgroundProgram metronome("jack_metro",
+                                {"-n", "click", "-b", "600", "-f", "1000", "-A", "0.9", "-D", "60"},
+                                folder / "metro.log", serverEnvironment);
+    ASSERT_TRUE(metronome.Started());
+
+    // stdbuf: jalv's console answers are read as they come, not when it exits.
+    const std::string client = "dyx" + std::to_string(::getpid());
+    BackgroundProgram jalv("stdbuf", {"-oL", "jalv", "-x", "-n", client, kLV2StereoURI}, folder / "jalv.log",
+                           environment);
+    ASSERT_TRUE(jalv.Started());
+    ASSERT_TRUE(jalv.WaitFor(
+        [](const std::string& out) { return out.find("sidechain = ") != std::string::npos; }, 30s))
+        << jalv.Output();
+    EXPECT_NE(jalv.Output().find("Plugin:       " + std::string(kLV2StereoURI)), std::string::npos)
+        << jalv.Output();
+
+    // Its ports are JACK ports; the clicks go to both main inputs.
+    const ProgramRun ports = RunProgram("jack_lsp", {}, folder.Path(), serverEnvironment);
+    for (const char* port : {"in_l", "in_r", "sidechain_in", "out_l", "out_r"})
+        EXPECT_NE(ports.out.find(client + ":" + port), std::string::npos) << ports.out;
+    ASSERT_TRUE(metronome.WaitFor(
+        [&](const std::string&)
+        {
+            return RunProgram("jack_lsp", {}, folder.Path(), serverEnvironment).out.find("click:600_bpm") !=
+                   std::string::npos;
+        },
+        20s));
+    for (const char* port : {"in_l", "in_r"})
+    {
+        const ProgramRun connect = RunProgram("jack_connect", {"click:600_bpm", client + ":" + port},
+                                              folder.Path(), serverEnvironment);
+        ASSERT_EQ(connect.status, 0) << connect.out << connect.err;
+    }
+
+    // A low threshold: the clicks drive the needle well below unity gain.
+    ASSERT_TRUE(jalv.Write("input = 40\n"));
+    EXPECT_TRUE(WaitForMeter(
+        jalv, [](double meter) { return meter < 0.8; }, 30s))
+        << jalv.Output();
+
+    // Oversampling: the host learns the latency and reports it on the plug-in's JACK ports.
+    ASSERT_TRUE(jalv.Write("oversampling = 1\n"));
+    EXPECT_TRUE(jalv.WaitFor(
+        [&](const std::string&)
+        {
+            const ProgramRun latency =
+                RunProgram("jack_lsp", {"-l", client + ":out_l"}, folder.Path(), serverEnvironment);
+            return latency.out.find("[ 64 64 ]") != std::string::npos;
+        },
+        20s));
+
+    // Switched off: the needle rests at 0.
+    ASSERT_TRUE(jalv.Write("bypass = 0\n"));
+    EXPECT_TRUE(WaitForMeter(
+        jalv, [](double meter) { return meter == 0.; }, 20s))
+        << jalv.Output();
+
+    // jalv ends when its console input closes; then the metronome and the server go.
+    EXPECT_EQ(jalv.Stop(10s), 0) << jalv.Output();
+    metronome.Stop();
+    jackd.Stop();
+    EXPECT_FALSE(jalv.Running());
+    EXPECT_FALSE(metronome.Running());
+    EXPECT_FALSE(jackd.Running());
+}
+
+} // namespace dyx::test
