@@ -100,7 +100,8 @@ const LV2_Descriptor kDescriptors[] = {
 
 } // namespace dyx
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
+// LV2_SYMBOL_EXPORT: extern "C" with default visibility, the one symbol the module shows.
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
 {
     constexpr uint32_t count = sizeof dyx::kDescriptors / sizeof dyx::kDescriptors[0];
     return index < count ? &dyx::kDescriptors[index] : nullptr;
