@@ -205,6 +205,13 @@ void IPlugAAX::AttachEditorControls(EditorControls* controls)
     mEditorControls = controls;
 }
 
+void IPlugAAX::SendParamValuesToEditor()
+{
+    std::lock_guard<std::mutex> lock(mEditorMutex);
+    if (mEditorControls)
+        mEditorControls->OnParamValuesRestored();
+}
+
 void IPlugAAX::DrainEditorQueue()
 {
     std::lock_guard<std::mutex> lock(mEditorMutex);

@@ -79,6 +79,9 @@ public:
 
     // The open editor's controls, or nullptr once it closes; afterwards no call reaches them.
     void AttachEditorControls(EditorControls* controls);
+    // After a restore the open editor is told to read every value again (not through the queue,
+    // which holds the host's own changes and may be full).
+    void SendParamValuesToEditor() override;
     // Host changes not yet handed to the editor (or discarded, with none open).
     std::size_t PendingEditorChanges() const { return mEditorQueue.Size(); }
     // The host's highlight of a parameter's controls; kAAXErrorInvalidParameterID without an open
