@@ -134,8 +134,12 @@ TEST_F(UiWheel, NotchesMoveContinuousKnobsByHundredthsOrThousandths)
         int notches;
         double expected;
     } cases[] = {
-        {IMouseMod(), 1, 0.51},          {WithShift(IMouseMod()), 1, 0.501}, {WithCtrl(IMouseMod()), 1, 0.501},
-        {IMouseMod(), -3, 0.47},         {IMouseMod(), 60, 1.0},             {IMouseMod(), -60, 0.0},
+        {IMouseMod(), 1, 0.51},
+        {WithShift(IMouseMod()), 1, 0.501},
+        {WithCtrl(IMouseMod()), 1, 0.501},
+        {IMouseMod(), -3, 0.47},
+        {IMouseMod(), 60, 1.0},
+        {IMouseMod(), -60, 0.0},
     };
     for (const auto& c : cases)
     {
@@ -215,9 +219,10 @@ TEST_F(UiSwitch, PressTogglesAndDoubleClickTogglesTwice)
     g.OnMouseUp(x, y, LeftButton());
     EXPECT_EQ(sidechain.GetValue(), 0.);
     const std::vector<DelegateEvent> expected = {
-        {Kind::kHostMouseDown, kSidechain, 0.}, {Kind::kBegin, kSidechain, 0.}, {Kind::kValue, kSidechain, 1.},
-        {Kind::kEnd, kSidechain, 0.},           {Kind::kHostMouseDown, kSidechain, 0.},
-        {Kind::kBegin, kSidechain, 0.},         {Kind::kValue, kSidechain, 0.}, {Kind::kEnd, kSidechain, 0.},
+        {Kind::kHostMouseDown, kSidechain, 0.}, {Kind::kBegin, kSidechain, 0.},
+        {Kind::kValue, kSidechain, 1.},         {Kind::kEnd, kSidechain, 0.},
+        {Kind::kHostMouseDown, kSidechain, 0.}, {Kind::kBegin, kSidechain, 0.},
+        {Kind::kValue, kSidechain, 0.},         {Kind::kEnd, kSidechain, 0.},
     };
     EXPECT_EQ(panel.delegate.events, expected);
 }
@@ -280,7 +285,8 @@ TEST_F(UiPressRouting, HostIsOfferedThePressWithTheModifierBits)
         panel.delegate.events.clear();
         test::Click(g, input.GetRECT().MW(), input.GetRECT().MH(), c.mod);
         ASSERT_FALSE(panel.delegate.events.empty());
-        EXPECT_EQ(panel.delegate.events.front(), (DelegateEvent{Kind::kHostMouseDown, kInput, double(c.bits)}));
+        EXPECT_EQ(panel.delegate.events.front(),
+                  (DelegateEvent{Kind::kHostMouseDown, kInput, double(c.bits)}));
     }
 }
 
@@ -309,8 +315,8 @@ TEST_F(UiPressRouting, RightClickOpensNothingAndChangesNothing)
         test::Click(g, control.GetRECT().MW(), control.GetRECT().MH(), right);
         EXPECT_EQ(control.GetValue(), before);
         ASSERT_EQ(panel.delegate.events.size(), 1u);
-        EXPECT_EQ(panel.delegate.events[0],
-                  (DelegateEvent{Kind::kHostMouseDown, control.GetParamIdx(), double(kHostModifierRightButton)}));
+        EXPECT_EQ(panel.delegate.events[0], (DelegateEvent{Kind::kHostMouseDown, control.GetParamIdx(),
+                                                           double(kHostModifierRightButton)}));
         EXPECT_EQ(g.GetCapturedControl(), nullptr);
     }
 }
@@ -369,10 +375,12 @@ TEST_F(UiPressRouting, MarkingDirtyWithActionClampsSendsAndRunsTheAction)
 {
     IControl& mix = panel.Control(test::kPanelMix);
     int actions = 0;
-    mix.SetActionFunction([&](IControl* caller) {
-        EXPECT_EQ(caller, &mix);
-        ++actions;
-    });
+    mix.SetActionFunction(
+        [&](IControl* caller)
+        {
+            EXPECT_EQ(caller, &mix);
+            ++actions;
+        });
     mix.SetValue(1.7);
     mix.SetDirty(false);
     EXPECT_EQ(mix.GetValue(), 1.);
@@ -392,8 +400,8 @@ TEST_F(UiPressRouting, HostHighlightColoursAndKeepingTheLastForOtherCodes)
     {
         int code;
         IColor color;
-    } cases[] = {{0, {255, 255, 0, 0}}, {1, {255, 0, 0, 255}}, {2, {255, 0, 255, 0}}, {3, {255, 255, 255, 0}},
-                 {7, {255, 255, 255, 0}}, {-1, {255, 255, 255, 0}}};
+    } cases[] = {{0, {255, 255, 0, 0}},   {1, {255, 0, 0, 255}},   {2, {255, 0, 255, 0}},
+                 {3, {255, 255, 255, 0}}, {7, {255, 255, 255, 0}}, {-1, {255, 255, 255, 0}}};
     for (const auto& c : cases)
     {
         g.SetParamHighlight(kBypass, true, c.code);
@@ -410,7 +418,8 @@ TEST_F(UiPressRouting, HostHighlightColoursAndKeepingTheLastForOtherCodes)
 
 std::uint32_t Argb(const IColor& c)
 {
-    return (std::uint32_t(c.A) << 24) | (std::uint32_t(c.R) << 16) | (std::uint32_t(c.G) << 8) | std::uint32_t(c.B);
+    return (std::uint32_t(c.A) << 24) | (std::uint32_t(c.R) << 16) | (std::uint32_t(c.G) << 8) |
+           std::uint32_t(c.B);
 }
 
 TEST_F(UiPressRouting, HighlightDotSitsFiveUnitsInFromTheTopRightCorner)
@@ -557,7 +566,7 @@ TEST_F(UiCornerResizer, HandleIsTheTriangleInTheCorner)
 {
     EXPECT_EQ(Resizer().GetRECT(), IRECT(936.f, 239.f, 954.f, 257.f));
     EXPECT_TRUE(Resizer().IsHit(953.f, 256.f));
-    EXPECT_TRUE(Resizer().IsHit(945.f, 250.f)); // on the diagonal
+    EXPECT_TRUE(Resizer().IsHit(945.f, 250.f));  // on the diagonal
     EXPECT_FALSE(Resizer().IsHit(937.f, 240.f)); // above it
     EXPECT_FALSE(Resizer().IsHit(930.f, 256.f));
     EXPECT_EQ(g.GetMouseControl(953.f, 256.f), &Resizer());
@@ -575,8 +584,8 @@ TEST_F(UiCornerResizer, DraggingScalesWithinHalfAndTwiceTheSize)
         int width;
         int height;
     } cases[] = {
-        {3000.f, 3000.f, 2.f, 1910, 516},  // far outward stops at twice
-        {1.f, 1.f, 0.5f, 477, 129},        // far inward stops at half
+        {3000.f, 3000.f, 2.f, 1910, 516},        // far outward stops at twice
+        {1.f, 1.f, 0.5f, 477, 129},              // far inward stops at half
         {950.f * 1.5f, 2000.f, 1.5f, 1432, 387}, // the smaller ratio wins
     };
     for (const auto& c : cases)

@@ -120,8 +120,8 @@ TEST(UiFrameSelection, PanelShowsTheFrameItsValueSelects)
         const int frame = FrameForValue(c.value, c.frames);
         SCOPED_TRACE(std::string(c.storedName) + " frame " + std::to_string(frame));
         // The needle lies over part of the meter face: compare the face around it.
-        const IRECT skip = c.panelIndex == test::kPanelMeterFace ? panel.Control(test::kPanelNeedle).GetRECT()
-                                                                 : IRECT();
+        const IRECT skip =
+            c.panelIndex == test::kPanelMeterFace ? panel.Control(test::kPanelNeedle).GetRECT() : IRECT();
         EXPECT_EQ(OpaqueMismatches(panel, control, strip, c.frames, frame, skip), 0);
         // The comparison tells frames apart: the neighbouring frame does not match.
         const int other = frame < c.frames ? frame + 1 : frame - 1;

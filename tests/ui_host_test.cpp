@@ -214,26 +214,32 @@ TEST(UiHandOffThreaded, ControlsEndOnTheLatestValueOfEveryWriter)
     EditorParamHandOff handOff(panel.plug);
     constexpr int kSteps = 20000;
     std::atomic<bool> done{false};
-    std::thread input([&] {
-        for (int i = 0; i <= kSteps; ++i)
-            handOff.SetParamValueFromHost(kInput, 60. * i / kSteps);
-    });
-    std::thread mix([&] {
-        for (int i = 0; i <= kSteps; ++i)
-            handOff.SetParamValueFromHost(kMix, 100. - 100. * i / kSteps);
-        handOff.SetParamHighlight(kMix, true, 2);
-    });
-    std::thread ui([&] {
-        double last = 0.;
-        while (!done.load())
+    std::thread input(
+        [&]
         {
-            handOff.Apply(*panel.graphics);
-            // Values only move one way: the hand-off never shows an older value after a newer one.
-            const double now = panel.Control(test::kPanelInput).GetValue();
-            EXPECT_GE(now, last);
-            last = now;
-        }
-    });
+            for (int i = 0; i <= kSteps; ++i)
+                handOff.SetParamValueFromHost(kInput, 60. * i / kSteps);
+        });
+    std::thread mix(
+        [&]
+        {
+            for (int i = 0; i <= kSteps; ++i)
+                handOff.SetParamValueFromHost(kMix, 100. - 100. * i / kSteps);
+            handOff.SetParamHighlight(kMix, true, 2);
+        });
+    std::thread ui(
+        [&]
+        {
+            double last = 0.;
+            while (!done.load())
+            {
+                handOff.Apply(*panel.graphics);
+                // Values only move one way: the hand-off never shows an older value after a newer one.
+                const double now = panel.Control(test::kPanelInput).GetValue();
+                EXPECT_GE(now, last);
+                last = now;
+            }
+        });
     input.join();
     mix.join();
     done.store(true);

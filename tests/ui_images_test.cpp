@@ -95,9 +95,9 @@ TEST_F(UiImageLoading, HandlesCarryLogicalSizesOfTheirFrames)
         int fw;
         int fh;
     } cases[] = {
-        {"BG.png", 1, 955, 258},    {"BKNOB.png", 61, 113, 113}, {"MKNOB.png", 61, 66, 66},
-        {"SKNOB.png", 61, 50, 50},  {"SWKNOB.png", 4, 50, 50},   {"SW.png", 2, 41, 41},
-        {"INTSW.png", 2, 42, 42},   {"OVER.png", 2, 154, 17},    {"VM.png", 2, 205, 125},
+        {"BG.png", 1, 955, 258},     {"BKNOB.png", 61, 113, 113}, {"MKNOB.png", 61, 66, 66},
+        {"SKNOB.png", 61, 50, 50},   {"SWKNOB.png", 4, 50, 50},   {"SW.png", 2, 41, 41},
+        {"INTSW.png", 2, 42, 42},    {"OVER.png", 2, 154, 17},    {"VM.png", 2, 205, 125},
         {"NEEDLE.png", 61, 151, 90},
     };
     for (const auto& c : cases)
@@ -131,8 +131,8 @@ TEST_F(UiImageLoading, ControlWithTheEmptyBitmapIsEmptyAndCannotBeClicked)
 {
     auto g = Make(1.0);
     IControl* background = g->AttachBackground("BG.png");
-    IControl* broken =
-        g->AttachControl(std::make_unique<IBitmapControl>(100.f, 100.f, g->LoadBitmap("MISSING.png", 2), kBypass));
+    IControl* broken = g->AttachControl(
+        std::make_unique<IBitmapControl>(100.f, 100.f, g->LoadBitmap("MISSING.png", 2), kBypass));
     EXPECT_TRUE(broken->GetRECT().Empty());
     EXPECT_EQ(g->GetMouseControl(100.f, 100.f), background);
     test::Click(*g, 100.f, 100.f, test::LeftButton());
@@ -147,7 +147,8 @@ TEST_F(UiImageLoading, RescaleFetchesImagesAgainForTheNewScreenScale)
     panel.graphics->SetScreenScale(2.5);
     // Every bitmap control asked again; the images are the ones already decoded.
     EXPECT_EQ(panel.graphics->GetImageCacheStats().decodes, decodes);
-    EXPECT_EQ(panel.graphics->LastLookupCandidates(), (std::vector<std::string>{"NEEDLE@3x.png", "NEEDLE@2x.png"}));
+    EXPECT_EQ(panel.graphics->LastLookupCandidates(),
+              (std::vector<std::string>{"NEEDLE@3x.png", "NEEDLE@2x.png"}));
     for (int i = 0; i < test::kPanelCount; ++i)
         EXPECT_FALSE(panel.Control(i).GetRECT().Empty()) << i;
 }
@@ -175,15 +176,17 @@ TEST_F(UiImageLoading, ThreadedFontLoadsFromManyEditorsAtOnce)
     std::atomic<int> loaded{0};
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 5; ++i)
+        threads.emplace_back(
+            [&]
             {
-                CairoBackend backend;
-                auto font = LocateFont("Roboto-Regular.ttf");
-                if (font && backend.LoadFont("Roboto-Regular", font->Bytes()))
-                    ++loaded;
-            }
-        });
+                for (int i = 0; i < 5; ++i)
+                {
+                    CairoBackend backend;
+                    auto font = LocateFont("Roboto-Regular.ttf");
+                    if (font && backend.LoadFont("Roboto-Regular", font->Bytes()))
+                        ++loaded;
+                }
+            });
     }
     for (auto& thread : threads)
         thread.join();

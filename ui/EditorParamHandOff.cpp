@@ -7,7 +7,8 @@ namespace dyx
 {
 
 EditorParamHandOff::EditorParamHandOff(const IEditorDelegate& plug)
-    : mPlug(plug), mNumParams(plug.NParams()), mValues(new std::atomic<double>[static_cast<std::size_t>(mNumParams)]),
+    : mPlug(plug), mNumParams(plug.NParams()),
+      mValues(new std::atomic<double>[static_cast<std::size_t>(mNumParams)]),
       mValuePending(new std::atomic<bool>[static_cast<std::size_t>(mNumParams)]),
       mHighlights(new std::atomic<std::uint64_t>[static_cast<std::size_t>(mNumParams)])
 {
@@ -56,7 +57,8 @@ void EditorParamHandOff::Apply(IGraphics& graphics)
             if (allChanged)
                 graphics.SetParamFromDelegate(i, param->GetNormalisedValue());
             else if (pending)
-                graphics.SetParamFromDelegate(i, param->NormaliseValue(mValues[i].load(std::memory_order_relaxed)));
+                graphics.SetParamFromDelegate(
+                    i, param->NormaliseValue(mValues[i].load(std::memory_order_relaxed)));
         }
         const std::uint64_t word = mHighlights[i].exchange(0, std::memory_order_relaxed);
         if (word & kHighlightPending)
