@@ -21,20 +21,14 @@ def _disc(ctx, cx, cy, r):
 
 
 def _vertical(ctx, y0, y1, top, bottom):
-    g = cairo.LinearGradient(0, y0, 0, y1)
-    g.add_color_stop_rgb(0, *top)
-    g.add_color_stop_rgb(1, *bottom)
+    g = d.linear(0, y0, 0, y1, (0, *top), (1, *bottom))
     return g
 
 
 def _shadow(ctx, size_px, cx, cy, r, blur_units, opacity, drop):
     shadow = d.soft_shadow(lambda c: _disc(c, cx, cy, r), size_px, size_px, blur_units * d.SCALE, opacity,
                            dx=0.0, dy=drop)
-    ctx.save()
-    ctx.identity_matrix()
-    ctx.set_source_surface(shadow, 0, 0)
-    ctx.paint()
-    ctx.restore()
+    d.paint_pixels(ctx, shadow)
 
 
 def big_knob(ctx, size, angle):
@@ -61,10 +55,7 @@ def big_knob(ctx, size, angle):
         ctx.line_to(x1, y1)
         ctx.stroke()
     # Rim light on the skirt's upper edge, dark at its foot.
-    ring = cairo.LinearGradient(0, c - skirt, 0, c + skirt)
-    ring.add_color_stop_rgba(0, 1, 1, 1, 0.35)
-    ring.add_color_stop_rgba(0.5, 1, 1, 1, 0.0)
-    ring.add_color_stop_rgba(1, 0, 0, 0, 0.5)
+    ring = d.linear(0, c - skirt, 0, c + skirt, (0, 1, 1, 1, 0.35), (0.5, 1, 1, 1, 0.0), (1, 0, 0, 0, 0.5))
     _disc(ctx, c, c, skirt - 0.4)
     ctx.set_line_width(0.8)
     ctx.set_source(ring)
@@ -83,10 +74,7 @@ def big_knob(ctx, size, angle):
     ctx.set_source(dome)
     ctx.fill()
     _disc(ctx, c, c, cap - 0.4)
-    edge = cairo.LinearGradient(0, c - cap, 0, c + cap)
-    edge.add_color_stop_rgba(0, 1, 1, 1, 0.30)
-    edge.add_color_stop_rgba(0.45, 1, 1, 1, 0.02)
-    edge.add_color_stop_rgba(1, 1, 1, 1, 0.10)
+    edge = d.linear(0, c - cap, 0, c + cap, (0, 1, 1, 1, 0.30), (0.45, 1, 1, 1, 0.02), (1, 1, 1, 1, 0.10))
     ctx.set_source(edge)
     ctx.set_line_width(0.8)
     ctx.stroke()
@@ -117,10 +105,7 @@ def bar_knob(ctx, size, angle):
     ctx.set_source(_vertical(ctx, c - r, c + r, BLACK_TOP, BLACK_BOTTOM))
     ctx.fill()
     _disc(ctx, c, c, r - 0.35)
-    rim = cairo.LinearGradient(0, c - r, 0, c + r)
-    rim.add_color_stop_rgba(0, 1, 1, 1, 0.28)
-    rim.add_color_stop_rgba(0.5, 1, 1, 1, 0.0)
-    rim.add_color_stop_rgba(1, 1, 1, 1, 0.06)
+    rim = d.linear(0, c - r, 0, c + r, (0, 1, 1, 1, 0.28), (0.5, 1, 1, 1, 0.0), (1, 1, 1, 1, 0.06))
     ctx.set_source(rim)
     ctx.set_line_width(0.7)
     ctx.stroke()
@@ -195,11 +180,11 @@ def _nut(ctx, c, r):
         a = math.pi / 6 + i * math.pi / 3
         ctx.line_to(c + r * math.cos(a), c + r * math.sin(a))
     ctx.close_path()
-    g = cairo.LinearGradient(c - r, c - r, c + r, c + r)
-    g.add_color_stop_rgb(0, 0.92, 0.92, 0.93)
-    g.add_color_stop_rgb(0.45, 0.58, 0.585, 0.60)
-    g.add_color_stop_rgb(0.55, 0.70, 0.70, 0.72)
-    g.add_color_stop_rgb(1, 0.30, 0.30, 0.32)
+    g = d.linear(c - r, c - r, c + r, c + r,
+                 (0, 0.92, 0.92, 0.93),
+                 (0.45, 0.58, 0.585, 0.60),
+                 (0.55, 0.70, 0.70, 0.72),
+                 (1, 0.30, 0.30, 0.32))
     ctx.set_source(g)
     ctx.fill_preserve()
     ctx.set_source_rgba(0, 0, 0, 0.55)
@@ -217,9 +202,9 @@ def _nut(ctx, c, r):
     for k, rr in enumerate((r * 0.74, r * 0.64, r * 0.54)):
         _disc(ctx, c, c, rr)
         shade = 0.52 - 0.10 * k
-        bg = cairo.LinearGradient(0, c - rr, 0, c + rr)
-        bg.add_color_stop_rgb(0, shade + 0.35, shade + 0.35, shade + 0.37)
-        bg.add_color_stop_rgb(1, shade - 0.25, shade - 0.25, shade - 0.24)
+        bg = d.linear(0, c - rr, 0, c + rr,
+                      (0, shade + 0.35, shade + 0.35, shade + 0.37),
+                      (1, shade - 0.25, shade - 0.25, shade - 0.24))
         ctx.set_source(bg)
         ctx.fill()
     _disc(ctx, c, c, r * 0.40)
@@ -255,17 +240,9 @@ def toggle(ctx, size, direction):
                            1.6 * d.SCALE, 0.65, dx=size * 0.03, dy=size * 0.07)
     nut_shadow = d.soft_shadow(lambda cx: _disc(cx, c, c, nut_r * 0.95), round(size * d.SCALE),
                                round(size * d.SCALE), 1.4 * d.SCALE, 0.6, dy=size * 0.03)
-    ctx.save()
-    ctx.identity_matrix()
-    ctx.set_source_surface(nut_shadow, 0, 0)
-    ctx.paint()
-    ctx.restore()
+    d.paint_pixels(ctx, nut_shadow)
     _nut(ctx, c, nut_r)
-    ctx.save()
-    ctx.identity_matrix()
-    ctx.set_source_surface(shadow, 0, 0)
-    ctx.paint()
-    ctx.restore()
+    d.paint_pixels(ctx, shadow)
 
     # The lever: chrome, shaded across its width (so in the lever's own frame), with a highlight
     # along its lit side and a bright cap at its end.
@@ -273,12 +250,12 @@ def toggle(ctx, size, direction):
     # Across the lever: perpendicular to where it points.
     px, py = math.cos(direction), math.sin(direction)
     w = size * 0.1
-    across = cairo.LinearGradient(c - px * w, c - py * w, c + px * w, c + py * w)
-    across.add_color_stop_rgb(0, 0.30, 0.30, 0.32)
-    across.add_color_stop_rgb(0.32, 0.97, 0.97, 0.98)
-    across.add_color_stop_rgb(0.5, 0.74, 0.74, 0.76)
-    across.add_color_stop_rgb(0.8, 0.45, 0.45, 0.47)
-    across.add_color_stop_rgb(1, 0.22, 0.22, 0.24)
+    across = d.linear(c - px * w, c - py * w, c + px * w, c + py * w,
+                      (0, 0.30, 0.30, 0.32),
+                      (0.32, 0.97, 0.97, 0.98),
+                      (0.5, 0.74, 0.74, 0.76),
+                      (0.8, 0.45, 0.45, 0.47),
+                      (1, 0.22, 0.22, 0.24))
     ctx.set_source(across)
     ctx.fill_preserve()
     ctx.set_source_rgba(0, 0, 0, 0.5)

@@ -101,7 +101,7 @@ def blur_alpha(alpha, radius_px):
         for axis in (0, 1):
             pad = [(0, 0), (0, 0)]
             pad[axis] = (r + 1, r)
-            padded = np.pad(out, pad, mode="edge" if False else "constant")
+            padded = np.pad(out, pad)
             c = np.cumsum(padded, axis=axis)
             if axis == 0:
                 out = (c[2 * r + 1:] - c[:-2 * r - 1]) / (2 * r + 1)
@@ -126,3 +126,23 @@ def soft_shadow(draw_shape, width_px, height_px, radius_px, opacity, dx=0.0, dy=
 
 def stack(surfaces):
     return np.concatenate([pngfiles.surface_rgba(s) for s in surfaces], axis=0)
+
+
+def paint_pixels(ctx, surface):
+    """Paints a pixel-sized surface (a shadow, a glow) over the whole frame, whatever the current scale."""
+    ctx.save()
+    ctx.identity_matrix()
+    ctx.set_source_surface(surface, 0, 0)
+    ctx.paint()
+    ctx.restore()
+
+
+def linear(x0, y0, x1, y1, *stops):
+    """A linear gradient from (offset, r, g, b) or (offset, r, g, b, a) stops."""
+    g = cairo.LinearGradient(x0, y0, x1, y1)
+    for stop in stops:
+        if len(stop) == 4:
+            g.add_color_stop_rgb(*stop)
+        else:
+            g.add_color_stop_rgba(*stop)
+    return g
