@@ -104,13 +104,13 @@ def _print_scale(ctx):
         a = reading_angle(p / 100)
         _tick(ctx, inner - (3.0 if p % 20 == 0 else 1.8), inner, a, 0.55, PRINT)
         if p % 20 == 0:
-            _label(ctx, str(p), inner - 8.0, a, 5.6, PRINT)
+            _label(ctx, str(p), inner - 8.2, a, 6.0, PRINT)
     d.text(ctx, "%", PIVOT_X, PIVOT_Y - inner + 15.5, 6.0, colour=PRINT, family="Roboto")
 
     d.text(ctx, "VU", PIVOT_X, 84, 15, colour=PRINT, family="Roboto", weight="regular")
     d.text(ctx, "DYX", PIVOT_X - 64, 110, 9.5, colour=RED, weight="bold", spacing=1.2)
-    d.text(ctx, "GAIN", PIVOT_X + 64, 107, 5.2, colour=PRINT, spacing=0.8)
-    d.text(ctx, "REDUCTION", PIVOT_X + 64, 113.5, 5.2, colour=PRINT, spacing=0.8)
+    d.text(ctx, "GAIN", PIVOT_X + 64, 106.5, 5.6, colour=PRINT, spacing=0.8)
+    d.text(ctx, "REDUCTION", PIVOT_X + 64, 113.5, 5.6, colour=PRINT, spacing=0.8)
 
 
 def _cover(ctx, lit):

@@ -165,7 +165,7 @@ def caption(ctx, s, x, y, size=8.2):
     d.text(ctx, s, x, y, size, weight="bold", spacing=0.9)
 
 
-def end_labels(ctx, cx, cy, r, low, high, size=6.4):
+def end_labels(ctx, cx, cy, r, low, high, size=6.8):
     """The words or values at the two ends of a knob's sweep."""
     for s, a in ((low, d.knob_angle(0)), (high, d.knob_angle(d.KNOB_FRAMES - 1))):
         x, y = d.polar(cx, cy, r, a)
@@ -178,7 +178,7 @@ def big_scales(ctx):
         dial(ctx, cx, cy, 49.0, 11, 1, 5.6, 3.2, width=0.9)
         for i in range(11):
             px, py = d.polar(cx, cy, 61.0, d.knob_angle(i, 11))
-            d.text(ctx, str(i * 10), px, py, 6.6)
+            d.text(ctx, str(i * 10), px, py, 7.0)
         caption(ctx, name, cx, 12.5, 8.8)
 
 
@@ -186,7 +186,7 @@ def medium_scales(ctx):
     for (x, y, size), name in ((ATTACK, "ATTACK"), (RELEASE, "RELEASE")):
         cx, cy = centre(x, y, size)
         dial(ctx, cx, cy, 28.2, 11, 0, 4.0, 0)
-        end_labels(ctx, cx, cy, 38.5, "FAST", "SLOW", 6.2)
+        end_labels(ctx, cx, cy, 38.5, "FAST", "SLOW", 6.6)
         caption(ctx, name, cx, 101.5)
 
 
@@ -221,8 +221,8 @@ def switch_legends(ctx):
     x, y, size = INTERSTAGE
     cx, cy = centre(x, y, size)
     caption(ctx, "INTERSTAGE", cx, 21.0, 7.6)
-    d.text(ctx, "OUT", x - 1.0, cy, 6.4, align="right", spacing=0.3)
-    d.text(ctx, "IN", x + size + 1.0, cy, 6.4, align="left", spacing=0.3)
+    d.text(ctx, "OUT", x - 1.0, cy, 6.8, align="right", spacing=0.3)
+    d.text(ctx, "IN", x + size + 1.0, cy, 6.8, align="left", spacing=0.3)
     for (x, y, size), name in ((POWER, "POWER"), (EXT_SC, "EXT-SC")):
         cx, cy = centre(x, y, size)
         caption(ctx, name, cx, y + size + 8.0, 7.6)
@@ -245,7 +245,7 @@ def section_rule(ctx):
         ctx.move_to(x, y - 0.3)
         ctx.line_to(x, y + 4.0)
         ctx.stroke()
-    d.text(ctx, "SIDE-CHAIN FILTER", mid, y, 6.4, colour=d.INK_DIM, spacing=1.0)
+    d.text(ctx, "SIDE-CHAIN FILTER", mid, y, 6.6, colour=d.INK_DIM, spacing=1.0)
 
 
 def meter_bezel(ctx):
