@@ -1,5 +1,6 @@
 // The editor's compiled-in images and font, and the rule by which a name asked for finds them.
 
+#include "plugin/DYX.h"
 #include "tests/support/ToolRunner.h"
 #include "ui/resources/EditorImages.h"
 #include "ui/resources/EmbeddedResources.h"
@@ -12,10 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,58 @@ void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
 bool SameBytes(std::span<const unsigned char> a, std::span<const unsigned char> b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+std::uint32_t Big(std::span<const unsigned char> b, std::size_t at, int n)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+    return v;
+}
+
+// The characters a TrueType font maps to glyphs, read from its Windows Unicode (3, 1) character map
+// in format 4; empty when the font has none.
+std::set<char32_t> MappedCharacters(std::span<const unsigned char> font)
+{
+    std::set<char32_t> mapped;
+    const std::uint32_t tables = Big(font, 4, 2);
+    std::size_t cmap = 0;
+    for (std::uint32_t t = 0; t < tables; ++t)
+        if (std::memcmp(&font[12 + 16 * t], "cmap", 4) == 0)
+            cmap = Big(font, 12 + 16 * t + 8, 4);
+    if (cmap == 0)
+        return mapped;
+    const std::uint32_t subtables = Big(font, cmap + 2, 2);
+    for (std::uint32_t s = 0; s < subtables; ++s)
+    {
+        const std::size_t entry = cmap + 4 + 8 * s;
+        const std::size_t sub = cmap + Big(font, entry + 4, 4);
+        if (Big(font, entry, 2) != 3 || Big(font, entry + 2, 2) != 1 || Big(font, sub, 2) != 4)
+            continue;
+        const std::size_t segments = Big(font, sub + 6, 2) / 2;
+        const std::size_t ends = sub + 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
+                          offsets = deltas + 2 * segments;
+        for (std::size_t i = 0; i < segments; ++i)
+        {
+            const std::uint32_t first = Big(font, starts + 2 * i, 2), last = Big(font, ends + 2 * i, 2);
+            const std::uint32_t delta = Big(font, deltas + 2 * i, 2), offset = Big(font, offsets + 2 * i, 2);
+            for (std::uint32_t c = first; c <= last && c != 0xFFFF; ++c)
+            {
+                std::uint32_t glyph = 0;
+                if (offset == 0)
+                    glyph = (c + delta) & 0xFFFF;
+                else
+                {
+                    const std::uint32_t g = Big(font, offsets + 2 * i + offset + 2 * (c - first), 2);
+                    glyph = g ? (g + delta) & 0xFFFF : 0;
+                }
+                if (glyph != 0)
+                    mapped.insert(c);
+            }
+        }
+    }
+    return mapped;
 }
 
 } // namespace
@@ -492,6 +547,41 @@ TEST_F(UiLookup, TheFontIsFoundByItsFileName)
     ASSERT_TRUE(other);
     EXPECT_TRUE(other->fromFile);
     EXPECT_EQ(other->fileBytes, (std::vector<unsigned char>{0, 1, 0, 0, 9}));
+}
+
+TEST(UiFont, HasAGlyphForEveryCharacterTheValueBubbleWrites)
+{
+    const EmbeddedResource* font = FindStored("\"ROBOTO-REGULAR.TTF\"");
+    ASSERT_NE(font, nullptr);
+    const std::set<char32_t> mapped = MappedCharacters(font->bytes);
+    ASSERT_FALSE(mapped.empty());
+    EXPECT_EQ(mapped.count(U'\u00b5'), 1u); // micro, kept for units beyond ours
+    EXPECT_EQ(mapped.count(U'\u2212'), 1u); // minus
+    for (char32_t c = U' '; c <= U'~'; ++c)
+        EXPECT_EQ(mapped.count(c), 1u) << static_cast<std::uint32_t>(c);
+    // The font is a subset: letters beyond Latin-1 were left out.
+    EXPECT_EQ(mapped.count(U'\u0100'), 0u);
+    EXPECT_EQ(mapped.count(U'\u4e00'), 0u);
+
+    // The bubble writes a parameter's display text, a blank and its label, at any value.
+    const DYX plugin;
+    std::set<char> written;
+    for (int i = 0; i < plugin.NParams(); ++i)
+    {
+        const IParam& p = *plugin.GetParam(i);
+        for (int step = 0; step <= 200; ++step)
+        {
+            std::string text;
+            p.FormatDisplay(step / 200., true, text);
+            text += ' ';
+            text += p.EffectiveLabel();
+            text += p.GetName();
+            written.insert(text.begin(), text.end());
+        }
+    }
+    ASSERT_GT(written.size(), 20u);
+    for (char c : written)
+        EXPECT_EQ(mapped.count(static_cast<unsigned char>(c)), 1u) << "no glyph for '" << c << "'";
 }
 
 // ---------------------------------------------------------------------------------------------------
