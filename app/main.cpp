@@ -3,6 +3,7 @@
 #include "app/DescribeCommand.h"
 #include "app/ParamsCommand.h"
 #include "app/RenderCommand.h"
+#include "app/ResourcesCommand.h"
 #include "app/StateCommand.h"
 #include "plugin/DYX.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     dyx::AddDemoCommand(app);
     dyx::AddStateCommand(app);
     dyx::AddDescribeCommand(app);
+    dyx::AddResourcesCommand(app);
 
     return dyx::RunCommandLine(app, argc, argv);
 }
