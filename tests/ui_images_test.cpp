@@ -170,6 +170,25 @@ TEST_F(UiImageLoading, FontIsRegisteredFromTheEmbeddedBytes)
     EXPECT_FALSE(g->GetBackend().HasFont("Other"));
 }
 
+TEST_F(UiImageLoading, ThreadedLoadsFromManyThreadsShareOneDecodedImage)
+{
+    auto g = Make(2.0);
+    std::vector<std::thread> threads;
+    std::atomic<int> valid{0};
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5; ++i)
+                valid += g->LoadBitmap("SWKNOB.png", 4).IsValid() ? 1 : 0;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(valid.load(), 20);
+    EXPECT_EQ(g->GetImageCacheStats().decodes, 1);
+    EXPECT_EQ(g->GetImageCacheStats().hits, 19);
+}
+
 TEST_F(UiImageLoading, ThreadedFontLoadsFromManyEditorsAtOnce)
 {
     std::vector<std::thread> threads;
