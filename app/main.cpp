@@ -4,6 +4,7 @@
 #include "app/InterruptWatch.h"
 #include "app/ParamsCommand.h"
 #include "app/RenderCommand.h"
+#include "app/ResourcesCommand.h"
 #include "app/StateCommand.h"
 #include "plugin/DYX.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     dyx::AddDemoCommand(app);
     dyx::AddStateCommand(app);
     dyx::AddDescribeCommand(app);
+    dyx::AddResourcesCommand(app);
 
     return dyx::RunCommandLine(app, argc, argv);
 }

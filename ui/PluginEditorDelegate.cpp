@@ -1,0 +1,79 @@
+#include "ui/PluginEditorDelegate.h"
+
+#include "plugin/DYX.h"
+#include "ui/IGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace dyx
+{
+
+PluginEditorDelegate::PluginEditorDelegate(DYX& plug) : mPlug(plug), mHandOff(plug)
+{
+    mPlug.AttachEditorControls(&mHandOff);
+}
+
+PluginEditorDelegate::~PluginEditorDelegate()
+{
+    // Returns only once no framework thread is inside the hand-off any more.
+    mPlug.AttachEditorControls(nullptr);
+}
+
+void PluginEditorDelegate::OnUIOpen(IGraphics& graphics)
+{
+    for (int i = 0; i < mPlug.NParams(); ++i)
+    {
+        const IParam* param = mPlug.GetParam(i);
+        if (param->GetKind() != kParamKindNone)
+            graphics.SetParamFromDelegate(i, param->GetNormalisedValue());
+    }
+    graphics.SetParamFromDelegate(kMeter, std::clamp(mPlug.MeterReadingForEditor(), 0., 1.));
+    graphics.SetAllControlsDirty();
+}
+
+const IParam* PluginEditorDelegate::GetParam(int paramIdx) const
+{
+    return mPlug.GetParam(paramIdx);
+}
+
+void PluginEditorDelegate::SendParameterValueFromUI(int paramIdx, double normalisedValue)
+{
+    IParam* param = mPlug.GetParam(paramIdx);
+    if (!param || param->GetKind() == kParamKindNone || std::isnan(normalisedValue))
+        return;
+    param->SetNormalisedValue(std::clamp(normalisedValue, 0., 1.));
+    mPlug.OnParamChange(paramIdx, ParamSource::kUI);
+    mPlug.InformHostOfParamChange(paramIdx, normalisedValue);
+}
+
+void PluginEditorDelegate::BeginInformHostOfParamChangeFromUI(int paramIdx)
+{
+    mPlug.BeginInformHostOfParamChange(paramIdx);
+}
+
+void PluginEditorDelegate::EndInformHostOfParamChangeFromUI(int paramIdx)
+{
+    mPlug.EndInformHostOfParamChange(paramIdx);
+}
+
+bool PluginEditorDelegate::OfferParamMouseDownToHost(int paramIdx, int modifiers)
+{
+    // The host names parameters by index + 1 in decimal, undeclared slots included.
+    return mHostMouseDown && mHostMouseDown(std::to_string(paramIdx + 1), modifiers);
+}
+
+void PluginEditorDelegate::EditorResizeFromUI(int viewWidth, int viewHeight)
+{
+    if (mHostResize)
+        mHostResize(viewWidth, viewHeight);
+}
+
+void PluginEditorDelegate::OnDisplayTick(IGraphics& graphics)
+{
+    mHandOff.Apply(graphics);
+    graphics.SetParamFromDelegate(kMeter, std::clamp(mPlug.MeterReadingForEditor(), 0., 1.));
+}
+
+} // namespace dyx

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/EditorDelegate.h"
+#include "ui/EditorParamHandOff.h"
+
+#include <functional>
+#include <string>
+
+namespace dyx
+{
+
+class DYX;
+
+// DYX as its editor reaches it through the AAX-shaped binding: a change on a control becomes a
+// parameter change from the user interface that the binding passes on to the host, presses become the
+// host's touch and release, and the host's changes and highlights come back through a lock-free
+// hand-off applied on each display tick, together with the published meter reading. While it exists
+// the plug-in hands its editor changes to it; it must outlive the IGraphics that uses it.
+class PluginEditorDelegate final : public EditorDelegate
+{
+public:
+    // The host's own handling of a press on a parameter (its identifier, modifier bits): true when
+    // it took the press. Hosts with a view container connect it; by default the host takes nothing.
+    using HostMouseDownHandler = std::function<bool(const std::string& id, int modifiers)>;
+    // The host's view resize for a new physical editor size.
+    using HostResizeHandler = std::function<void(int width, int height)>;
+
+    explicit PluginEditorDelegate(DYX& plug);
+    ~PluginEditorDelegate() override;
+    PluginEditorDelegate(const PluginEditorDelegate&) = delete;
+    PluginEditorDelegate& operator=(const PluginEditorDelegate&) = delete;
+
+    void SetHostMouseDownHandler(HostMouseDownHandler handler) { mHostMouseDown = std::move(handler); }
+    void SetHostResizeHandler(HostResizeHandler handler) { mHostResize = std::move(handler); }
+
+    DYX& Plugin() const { return mPlug; }
+    EditorParamHandOff& HandOff() { return mHandOff; }
+
+    // A new editor shows every parameter's current value.
+    void OnUIOpen(IGraphics& graphics);
+
+    const IParam* GetParam(int paramIdx) const override;
+    void SendParameterValueFromUI(int paramIdx, double normalisedValue) override;
+    void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
+    void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+    bool OfferParamMouseDownToHost(int paramIdx, int modifiers) override;
+    void EditorResizeFromUI(int viewWidth, int viewHeight) override;
+    void OnDisplayTick(IGraphics& graphics) override;
+
+private:
+    DYX& mPlug;
+    EditorParamHandOff mHandOff;
+    HostMouseDownHandler mHostMouseDown;
+    HostResizeHandler mHostResize;
+};
+
+} // namespace dyx
