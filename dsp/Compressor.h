@@ -30,20 +30,14 @@ public:
         const TransferCurve& curve = std::signbit(x) ? gDetectorCurveNeg : gDetectorCurvePos;
         const double level = LookupCurve(curve, std::fabs(x));
 
-        // A level equal to the envelope is no rise: it takes the hold and release path.
-        if (level > envelope)
-        {
-            holdCounter = 0;
-            envelope = (envelope - level) * attackCoef + level;
-        }
-        else if (holdCounter < holdSamples)
-        {
-            holdCounter += 1;
-        }
-        else
-        {
-            envelope = (envelope - level) * releaseCoef + level;
-        }
+        // A level equal to the envelope is no rise: it takes the hold and release path. Whether the
+        // level rises follows the programme from sample to sample, so the three paths are chosen by
+        // selection rather than by jumps the processor would mispredict.
+        const bool rising = level > envelope;
+        const bool holding = !rising && holdCounter < holdSamples;
+        const double smoothed = (envelope - level) * (rising ? attackCoef : releaseCoef) + level;
+        holdCounter = rising ? 0 : holdCounter + (holding ? 1 : 0);
+        envelope = holding ? envelope : smoothed;
         return envelope;
     }
 

@@ -2,7 +2,10 @@
 
 #include "dsp/TransferCurves.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace dyx
 {
@@ -30,6 +33,59 @@ inline double AddHarmonics(double x, double factor1, double factor2)
     const double c = q * x;
     const double r = ((c + q) * factor1) * factor2;
     return r + x;
+}
+
+// Output: the chain's result, or the input itself for samples that read Bypass as off.
+inline void WriteOutput(sample** inputs, sample** outputs, int f, bool chainOn, double left, double right)
+{
+    if (chainOn)
+    {
+        outputs[0][f] = left;
+        outputs[1][f] = right;
+    }
+    else
+    {
+        outputs[0][f] = inputs[0][f];
+        outputs[1][f] = inputs[1][f];
+    }
+}
+
+bool SameCoefficients(const Biquad& a, const Biquad& b)
+{
+    return std::bit_cast<std::uint64_t>(a.a0) == std::bit_cast<std::uint64_t>(b.a0) &&
+           std::bit_cast<std::uint64_t>(a.a1) == std::bit_cast<std::uint64_t>(b.a1) &&
+           std::bit_cast<std::uint64_t>(a.a2) == std::bit_cast<std::uint64_t>(b.a2) &&
+           std::bit_cast<std::uint64_t>(a.b1) == std::bit_cast<std::uint64_t>(b.b1) &&
+           std::bit_cast<std::uint64_t>(a.b2) == std::bit_cast<std::uint64_t>(b.b2);
+}
+
+// Envelopes below this bound give no gain reduction: their level lies more than 1 dB below the
+// lowest level that could reduce (the knee's lower bound, or the threshold without a knee), a
+// margin far beyond any rounding of the logarithm, so the gain computer's result is known without
+// it. NaN bounds (and envelopes) never compare below, and then the full computation runs.
+double QuietEnvelopeBound(const compressor& c)
+{
+    const double lowestReducingDb = c.kneeWidthDb > 0. ? std::min(c.kneeLowDb, c.thresholdDb) : c.thresholdDb;
+    return std::exp((lowestReducingDb - 1.) * kDbToExponent);
+}
+
+// The gain computer, with quiet envelopes answered without the logarithm. For them the full
+// computation would refresh the slope, find the level outside the knee and below the threshold,
+// and clamp a positive reduction to 0 (which needs a positive slope); the shortcut leaves the
+// compressor's fields exactly as that would.
+double GainReductionDb(compressor& c, double envelope, double quietBelow)
+{
+    if (std::fabs(envelope) < quietBelow)
+    {
+        const double slope = c.limit != 0 ? 1.0 : 1.0 - 1.0 / c.ratio;
+        if (slope > 0.)
+        {
+            c.slope = slope;
+            c.computedGrDb = 0.;
+            return 0.;
+        }
+    }
+    return c.ComputeGainReduction(envelope);
 }
 
 void ClearIfNotFinite(Biquad& filter)
@@ -134,21 +190,44 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
         return;
     }
 
-    const double meterCoefficient = VuFollowCoefficient(fs);
-    const double harmonics1 = std::pow(10., -0.75);
-    const double harmonics2 = std::pow(10., -2.25);
-
     // The other parameters are taken once per block; Bypass is read again for every sample.
-    const double outputFactor = mOutputFactor.Get();
-    const double attackMs = mAttackMs.Get();
-    const double releaseMs = mReleaseMs.Get();
-    const double ratio = mRatio.Get();
-    const double thresholdDb = -mInputDb.Get();
-    const double mix = mMix.Get();
-    const int interstage = mInterstage.Get();
-    const bool oversampled = mOversampleFactor.Get() == 2;
-    const bool externalSidechain = mSidechain.Get() == 1;
+    BlockSettings s;
+    s.meterCoefficient = VuFollowCoefficient(fs);
+    s.harmonics1 = std::pow(10., -0.75);
+    s.harmonics2 = std::pow(10., -2.25);
+    s.outputFactor = mOutputFactor.Get();
+    s.attackMs = mAttackMs.Get();
+    s.releaseMs = mReleaseMs.Get();
+    s.ratio = mRatio.Get();
+    s.thresholdDb = -mInputDb.Get();
+    s.mix = mMix.Get();
+    s.interstage = mInterstage.Get();
+    s.oversampled = mOversampleFactor.Get() == 2;
+    s.externalSidechain = mSidechain.Get() == 1;
+    const bool oversampled = s.oversampled;
 
+    if (mChainPath == ChainPath::kPlain)
+    {
+        RenderSamples(inputs, outputs, nFrames, s);
+    }
+    else
+    {
+        for (int start = 0; start < nFrames; start += kSliceFrames)
+            RenderSlice(inputs, outputs, start, std::min(kSliceFrames, nFrames - start), s);
+    }
+
+    RecoverFromNonFiniteState(oversampled);
+
+    PublishMeter(mMeterValue);
+    const int wanted = mOversampleLatency.Get() * mBypass.Get();
+    if (wanted != GetLatency())
+        ReportLatency(wanted);
+}
+
+void DYX::RenderSamples(sample** inputs, sample** outputs, int nFrames, const BlockSettings& s)
+{
+    const double harmonics1 = s.harmonics1;
+    const double harmonics2 = s.harmonics2;
     for (int i = 0; i < nFrames; ++i)
     {
         // The offset flips sign before use, so it sits at the Nyquist frequency and the filters
@@ -163,12 +242,12 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
                                        harmonics2);
 
         // Side-chain source
-        const double scL = externalSidechain ? inputs[2][i] : sL;
-        const double scR = externalSidechain ? inputs[3][i] : sR;
+        const double scL = s.externalSidechain ? inputs[2][i] : sL;
+        const double scR = s.externalSidechain ? inputs[3][i] : sR;
 
         // Side-chain sum
-        const float sum = interstage == 1 ? static_cast<float>(InterstageShape(scR + scL))
-                                          : static_cast<float>((scR + scL) * kMonoSumFactor);
+        const float sum = s.interstage == 1 ? static_cast<float>(InterstageShape(scR + scL))
+                                            : static_cast<float>((scR + scL) * kMonoSumFactor);
 
         // Side-chain filters
         const double detectorIn = mScHighPeak.Process(mScMidPeak.Process(mScHighpass.Process(sum)));
@@ -178,13 +257,13 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
         mGainReductionDb = mCompressor.ComputeGainReduction(envelope);
 
         // Parameter follow-up: acts from the next sample on.
-        ApplyDetectorSettings(attackMs, releaseMs, ratio, thresholdDb);
+        ApplyDetectorSettings(s.attackMs, s.releaseMs, s.ratio, s.thresholdDb);
 
         mCurrentGain = std::exp(mGainReductionDb * kDbToExponent);
 
         // Gain stage, with the second colouring
         double pL, pR, dryL, dryR;
-        if (oversampled)
+        if (s.oversampled)
         {
             // Zero-stuffed 2x: the factor 2 restores the level the stuffing halves; the second
             // sub-sample's output is dropped (decimation).
@@ -206,12 +285,12 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
             dryL = inputs[0][i];
             dryR = inputs[1][i];
         }
-        const double wetL = outputFactor * pL;
-        const double wetR = outputFactor * pR;
+        const double wetL = s.outputFactor * pL;
+        const double wetR = s.outputFactor * pR;
 
         // Mix
-        const double mixL = (1 - mix) * dryL + mix * wetL;
-        const double mixR = (1 - mix) * dryR + mix * wetR;
+        const double mixL = (1 - s.mix) * dryL + s.mix * wetL;
+        const double mixR = (1 - s.mix) * dryR + s.mix * wetR;
 
         // Output
         const int bypass = mBypass.Get();
@@ -229,15 +308,167 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
         // Meter
         // The needle's target is the gain itself (the same expression as mCurrentGain, so reused).
         const double target = bypass == 1 ? mCurrentGain : 0.;
-        mMeterValue = VuFollowStep(mMeterState, target, meterCoefficient);
+        mMeterValue = VuFollowStep(mMeterState, target, s.meterCoefficient);
+    }
+}
+
+void DYX::RenderSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+{
+    RunSequentialStages(inputs, start, n, s);
+    if (s.oversampled)
+        RunGainStageOversampled(inputs, outputs, start, n, s);
+    else
+        RunGainStageBaseRate(inputs, outputs, start, n, s);
+}
+
+void DYX::RunSequentialStages(sample** inputs, int start, int n, const BlockSettings& s)
+{
+    SliceValues& v = *mSlice;
+    RunInputStage(inputs[0] + start, inputs[1] + start, n, s);
+
+    const double* sideL = s.externalSidechain ? inputs[2] + start : v.inL;
+    const double* sideR = s.externalSidechain ? inputs[3] + start : v.inR;
+    double quietBelow = QuietEnvelopeBound(mCompressor);
+    for (int i = 0; i < n; ++i)
+    {
+        // Side-chain source: the input stage's outputs or the side-chain inputs (no offset added).
+        const double scL = sideL[i];
+        const double scR = sideR[i];
+
+        // Side-chain sum
+        const float sum = s.interstage == 1 ? static_cast<float>(InterstageShape(scR + scL))
+                                            : static_cast<float>((scR + scL) * kMonoSumFactor);
+
+        // Side-chain filters
+        const double detectorIn = mScHighPeak.Process(mScMidPeak.Process(mScHighpass.Process(sum)));
+
+        // Detector and gain computer
+        const double envelope = mCompressor.DYXCOMP::Process(detectorIn);
+        mGainReductionDb = GainReductionDb(mCompressor, envelope, quietBelow);
+
+        // Parameter follow-up: acts from the next sample on. The settings hold for the whole block,
+        // so after the block's first sample every further call would change nothing.
+        if (i == 0)
+        {
+            ApplyDetectorSettings(s.attackMs, s.releaseMs, s.ratio, s.thresholdDb);
+            quietBelow = QuietEnvelopeBound(mCompressor);
+        }
+
+        // No reduction is a gain of exactly 1 (e^0), without the exponential.
+        mCurrentGain = mGainReductionDb == 0. ? 1. : std::exp(mGainReductionDb * kDbToExponent);
+        v.gain[i] = mCurrentGain;
+
+        // Meter: Bypass is read once per sample, for the meter and the output alike.
+        const bool chainOn = mBypass.Get() == 1;
+        v.chainOn[i] = chainOn ? 1 : 0;
+        mMeterValue = VuFollowStep(mMeterState, chainOn ? mCurrentGain : 0., s.meterCoefficient);
+    }
+}
+
+void DYX::RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s)
+{
+    SliceValues& v = *mSlice;
+    for (int i = 0; i < n; ++i)
+    {
+        // The offset flips sign before use, so it sits at the Nyquist frequency and the filters
+        // never see exact zeros (which would let their states decay into denormals).
+        mAntiDenormalOffset = -mAntiDenormalOffset;
+        v.offset[i] = mAntiDenormalOffset;
     }
 
-    RecoverFromNonFiniteState(oversampled);
+    // Both band-passes have the same settings, so they can step together in the two lanes of one
+    // register; each lane does exactly what Biquad::Process does. Every filter boundary is single
+    // precision.
+    if (!SameCoefficients(mInBandpassL, mInBandpassR))
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double g = v.offset[i];
+            v.inL[i] = AddHarmonics(mInBandpassL.Process(static_cast<float>(inL[i] + g)), s.harmonics1, s.harmonics2);
+            v.inR[i] = AddHarmonics(mInBandpassR.Process(static_cast<float>(inR[i] + g)), s.harmonics1, s.harmonics2);
+        }
+        return;
+    }
+    using Pair = double __attribute__((vector_size(16)));
+    using FloatPair = float __attribute__((vector_size(8)));
+    const Biquad& f = mInBandpassL;
+    const Pair a0 = {f.a0, f.a0}, a1 = {f.a1, f.a1}, a2 = {f.a2, f.a2}, b1 = {f.b1, f.b1}, b2 = {f.b2, f.b2};
+    Pair z1 = {mInBandpassL.z1, mInBandpassR.z1};
+    Pair z2 = {mInBandpassL.z2, mInBandpassR.z2};
+    for (int i = 0; i < n; ++i)
+    {
+        const double g = v.offset[i];
+        const Pair raw = {inL[i] + g, inR[i] + g};
+        const Pair x = __builtin_convertvector(__builtin_convertvector(raw, FloatPair), Pair);
+        const Pair out = x * a0 + z1;
+        z1 = x * a1 + z2 - b1 * out;
+        z2 = x * a2 - b2 * out;
+        const Pair b = __builtin_convertvector(__builtin_convertvector(out, FloatPair), Pair);
+        // AddHarmonics in both lanes
+        const Pair q = b * b;
+        const Pair c = q * b;
+        const Pair r = ((c + q) * s.harmonics1) * s.harmonics2;
+        const Pair sOut = r + b;
+        v.inL[i] = sOut[0];
+        v.inR[i] = sOut[1];
+    }
+    mInBandpassL.z1 = z1[0];
+    mInBandpassR.z1 = z1[1];
+    mInBandpassL.z2 = z2[0];
+    mInBandpassR.z2 = z2[1];
+}
 
-    PublishMeter(mMeterValue);
-    const int wanted = mOversampleLatency.Get() * mBypass.Get();
-    if (wanted != GetLatency())
-        ReportLatency(wanted);
+void DYX::RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+{
+    SliceValues& v = *mSlice;
+    // Gain stage, with the second colouring
+    for (int i = 0; i < n; ++i)
+    {
+        v.wetL[i] = s.outputFactor * AddHarmonics(v.inL[i] * v.gain[i], s.harmonics1, s.harmonics2);
+        v.wetR[i] = s.outputFactor * AddHarmonics(v.inR[i] * v.gain[i], s.harmonics1, s.harmonics2);
+    }
+    // Mix and output; each sample reads its inputs before writing its outputs, as in-place hosts need.
+    for (int i = 0; i < n; ++i)
+    {
+        const int f = start + i;
+        const double dryL = inputs[0][f];
+        const double dryR = inputs[1][f];
+        const double mixL = (1 - s.mix) * dryL + s.mix * v.wetL[i];
+        const double mixR = (1 - s.mix) * dryR + s.mix * v.wetR[i];
+        WriteOutput(inputs, outputs, f, v.chainOn[i], mixL - v.offset[i], mixR - v.offset[i]);
+    }
+}
+
+void DYX::RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+{
+    SliceValues& v = *mSlice;
+    // Zero-stuffed 2x: the factor 2 restores the level the stuffing halves; of each pair of
+    // sub-samples only the first comes out of the down-sampler (decimation).
+    auto gainStage = [&](HalfbandFir& up, HalfbandFir& down, const double* in, double* wet)
+    {
+        up.Interpolate(in, v.upFirst, v.upSecond, n);
+        for (int i = 0; i < n; ++i)
+        {
+            v.upFirst[i] = AddHarmonics(v.upFirst[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
+            v.upSecond[i] =
+                AddHarmonics(v.upSecond[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
+        }
+        down.Decimate(v.upFirst, v.upSecond, wet, n);
+        for (int i = 0; i < n; ++i)
+            wet[i] = s.outputFactor * wet[i];
+    };
+    gainStage(mUpsamplerL, mDownsamplerL, v.inL, v.wetL);
+    gainStage(mUpsamplerR, mDownsamplerR, v.inR, v.wetR);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int f = start + i;
+        const double dryL = mDryDelayL.Process(inputs[0][f], kDryDelayLength);
+        const double dryR = mDryDelayR.Process(inputs[1][f], kDryDelayLength);
+        const double mixL = (1 - s.mix) * dryL + s.mix * v.wetL[i];
+        const double mixR = (1 - s.mix) * dryR + s.mix * v.wetR[i];
+        WriteOutput(inputs, outputs, f, v.chainOn[i], mixL - v.offset[i], mixR - v.offset[i]);
+    }
 }
 
 void DYX::RecoverFromNonFiniteState(bool oversampled)
