@@ -38,6 +38,7 @@ template <typename V, int kGroups>
     constexpr int kLanes = sizeof(V) / sizeof(double);
     V acc[kGroups];
     V pair;
+#pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g)
     {
         LoadPair(pair, a + g * kLanes, a + g * kLanes - 63);
@@ -45,12 +46,14 @@ template <typename V, int kGroups>
     }
     for (int i = 1; i < 32; ++i)
     {
+#pragma GCC unroll 4
         for (int g = 0; g < kGroups; ++g)
         {
             LoadPair(pair, a + g * kLanes - i, a + g * kLanes - 63 + i);
             acc[g] += Tap(i) * pair;
         }
     }
+#pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g)
     {
         V c;

@@ -93,8 +93,11 @@ private:
     void RenderSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
     void RunSequentialStages(sample** inputs, int start, int n, const BlockSettings& s);
     void RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s);
+    void RunDetectorAndGain(int from, int to);
     void RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
     void RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
+    void MixAndWrite(const double* dryL, const double* dryR, sample** inputs, sample** outputs, int start, int n,
+                     double mix);
     void RecoverFromNonFiniteState(bool oversampled);
     void PublishMeter(double reading);
 
@@ -146,13 +149,18 @@ private:
     {
         double inL[kSliceFrames]; // input stage outputs
         double inR[kSliceFrames];
+        float detector[kSliceFrames]; // the side-chain sum, in single precision like every filter input
+        double envelope[kSliceFrames];
+        double gainReductionDb[kSliceFrames];
         double gain[kSliceFrames];
         double offset[kSliceFrames]; // the anti-denormal offset of each sample
         std::uint8_t chainOn[kSliceFrames]; // Bypass as read for each sample: 1 runs the chain
         double upFirst[kSliceFrames];  // oversampling: the up-sampler's outputs of both sub-steps,
         double upSecond[kSliceFrames]; // then the gain stage's, then the kept down-sampler output
-        double wetL[kSliceFrames];
+        double wetL[kSliceFrames]; // the gain stage's output, then the mix less the offset
         double wetR[kSliceFrames];
+        double dryL[kSliceFrames]; // oversampling: the delayed dry signal
+        double dryR[kSliceFrames];
     };
     std::unique_ptr<SliceValues> mSlice = std::make_unique<SliceValues>();
 

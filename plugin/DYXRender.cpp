@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace dyx
 {
@@ -25,14 +26,42 @@ constexpr double kKneeFraction = 0.2;
 constexpr int kDryDelayLength = 64;
 constexpr double kOversamplingGain = 2.;
 
+// Two consecutive samples in the lanes of one SSE2 register, for the passes over a slice that have
+// no dependence from sample to sample.
+using Pair = double __attribute__((vector_size(16)));
+
 // The colouring polynomial x + (x³ + x²)·10^−0.75·10^−2.25; the two factors are applied one after
 // the other (their product is not folded into 0.001, which would change the last bits).
+template <typename T> inline T Harmonics(T x, double factor1, double factor2)
+{
+    const T q = x * x;
+    const T c = q * x;
+    const T r = ((c + q) * factor1) * factor2;
+    return r + x;
+}
+
+// In double precision whatever the argument's type (a filter's float output is widened first).
 inline double AddHarmonics(double x, double factor1, double factor2)
 {
-    const double q = x * x;
-    const double c = q * x;
-    const double r = ((c + q) * factor1) * factor2;
-    return r + x;
+    return Harmonics<double>(x, factor1, factor2);
+}
+
+// Two samples, each lane exactly as a single sample.
+inline Pair AddHarmonics(Pair x, double factor1, double factor2)
+{
+    return Harmonics<Pair>(x, factor1, factor2);
+}
+
+inline Pair LoadPair(const double* p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void StorePair(double* p, Pair v)
+{
+    std::memcpy(p, &v, sizeof v);
 }
 
 // Output: the chain's result, or the input itself for samples that read Bypass as off.
@@ -326,43 +355,72 @@ void DYX::RunSequentialStages(sample** inputs, int start, int n, const BlockSett
     SliceValues& v = *mSlice;
     RunInputStage(inputs[0] + start, inputs[1] + start, n, s);
 
+    // Side-chain source and sum: the input stage's outputs or the side-chain inputs (no offset
+    // added), summed to mono, each sample on its own.
     const double* sideL = s.externalSidechain ? inputs[2] + start : v.inL;
     const double* sideR = s.externalSidechain ? inputs[3] + start : v.inR;
-    double quietBelow = QuietEnvelopeBound(mCompressor);
+    if (s.interstage == 1)
+    {
+        for (int i = 0; i < n; ++i)
+            v.detector[i] = static_cast<float>(InterstageShape(sideR[i] + sideL[i]));
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            v.detector[i] = static_cast<float>((sideR[i] + sideL[i]) * kMonoSumFactor);
+    }
+
+    // The first sample runs alone: the parameter follow-up after it changes the detector and the
+    // gain computer from the next sample on. The settings hold for the whole block, so after the
+    // block's first sample every further call would change nothing.
+    RunDetectorAndGain(0, std::min(n, 1));
+    ApplyDetectorSettings(s.attackMs, s.releaseMs, s.ratio, s.thresholdDb);
+    RunDetectorAndGain(1, n);
+
+    // Meter: Bypass is read once per sample, for the meter and the output alike.
+    double meterState = mMeterState;
+    double meterValue = mMeterValue;
     for (int i = 0; i < n; ++i)
     {
-        // Side-chain source: the input stage's outputs or the side-chain inputs (no offset added).
-        const double scL = sideL[i];
-        const double scR = sideR[i];
-
-        // Side-chain sum
-        const float sum = s.interstage == 1 ? static_cast<float>(InterstageShape(scR + scL))
-                                            : static_cast<float>((scR + scL) * kMonoSumFactor);
-
-        // Side-chain filters
-        const double detectorIn = mScHighPeak.Process(mScMidPeak.Process(mScHighpass.Process(sum)));
-
-        // Detector and gain computer
-        const double envelope = mCompressor.DYXCOMP::Process(detectorIn);
-        mGainReductionDb = GainReductionDb(mCompressor, envelope, quietBelow);
-
-        // Parameter follow-up: acts from the next sample on. The settings hold for the whole block,
-        // so after the block's first sample every further call would change nothing.
-        if (i == 0)
-        {
-            ApplyDetectorSettings(s.attackMs, s.releaseMs, s.ratio, s.thresholdDb);
-            quietBelow = QuietEnvelopeBound(mCompressor);
-        }
-
-        // No reduction is a gain of exactly 1 (e^0), without the exponential.
-        mCurrentGain = mGainReductionDb == 0. ? 1. : std::exp(mGainReductionDb * kDbToExponent);
-        v.gain[i] = mCurrentGain;
-
-        // Meter: Bypass is read once per sample, for the meter and the output alike.
         const bool chainOn = mBypass.Get() == 1;
         v.chainOn[i] = chainOn ? 1 : 0;
-        mMeterValue = VuFollowStep(mMeterState, chainOn ? mCurrentGain : 0., s.meterCoefficient);
+        meterValue = VuFollowStep(meterState, chainOn ? v.gain[i] : 0., s.meterCoefficient);
     }
+    mMeterState = meterState;
+    mMeterValue = meterValue;
+}
+
+void DYX::RunDetectorAndGain(int from, int to)
+{
+    if (from >= to)
+        return;
+    SliceValues& v = *mSlice;
+
+    // Side-chain filters and detector. Sample by sample through recursive states, so they are held
+    // in locals for the pass (in registers, not reloaded around every store of a result).
+    Biquad highpass = mScHighpass;
+    Biquad midPeak = mScMidPeak;
+    Biquad highPeak = mScHighPeak;
+    compressor detector = mCompressor;
+    for (int i = from; i < to; ++i)
+    {
+        const double detectorIn = highPeak.Process(midPeak.Process(highpass.Process(v.detector[i])));
+        v.envelope[i] = detector.DYXCOMP::Process(detectorIn);
+    }
+    mScHighpass = highpass;
+    mScMidPeak = midPeak;
+    mScHighPeak = highPeak;
+    mCompressor = detector;
+
+    // Gain computer, then the gain; no reduction is a gain of exactly 1 (e^0), without the
+    // exponential.
+    const double quietBelow = QuietEnvelopeBound(mCompressor);
+    for (int i = from; i < to; ++i)
+        v.gainReductionDb[i] = GainReductionDb(mCompressor, v.envelope[i], quietBelow);
+    for (int i = from; i < to; ++i)
+        v.gain[i] = v.gainReductionDb[i] == 0. ? 1. : std::exp(v.gainReductionDb[i] * kDbToExponent);
+    mGainReductionDb = v.gainReductionDb[to - 1];
+    mCurrentGain = v.gain[to - 1];
 }
 
 void DYX::RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s)
@@ -389,7 +447,6 @@ void DYX::RunInputStage(const double* inL, const double* inR, int n, const Block
         }
         return;
     }
-    using Pair = double __attribute__((vector_size(16)));
     using FloatPair = float __attribute__((vector_size(8)));
     const Biquad& f = mInBandpassL;
     const Pair a0 = {f.a0, f.a0}, a1 = {f.a1, f.a1}, a2 = {f.a2, f.a2}, b1 = {f.b1, f.b1}, b2 = {f.b2, f.b2};
@@ -404,11 +461,7 @@ void DYX::RunInputStage(const double* inL, const double* inR, int n, const Block
         z1 = x * a1 + z2 - b1 * out;
         z2 = x * a2 - b2 * out;
         const Pair b = __builtin_convertvector(__builtin_convertvector(out, FloatPair), Pair);
-        // AddHarmonics in both lanes
-        const Pair q = b * b;
-        const Pair c = q * b;
-        const Pair r = ((c + q) * s.harmonics1) * s.harmonics2;
-        const Pair sOut = r + b;
+        const Pair sOut = AddHarmonics(b, s.harmonics1, s.harmonics2);
         v.inL[i] = sOut[0];
         v.inR[i] = sOut[1];
     }
@@ -421,22 +474,42 @@ void DYX::RunInputStage(const double* inL, const double* inR, int n, const Block
 void DYX::RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
-    // Gain stage, with the second colouring
-    for (int i = 0; i < n; ++i)
+    // Gain stage, with the second colouring, then Output
+    auto wet = [&](const double* in, double* out, int i)
+    { StorePair(out + i, s.outputFactor * AddHarmonics(LoadPair(in + i) * LoadPair(v.gain + i), s.harmonics1, s.harmonics2)); };
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        wet(v.inL, v.wetL, i);
+        wet(v.inR, v.wetR, i);
+    }
+    for (; i < n; ++i)
     {
         v.wetL[i] = s.outputFactor * AddHarmonics(v.inL[i] * v.gain[i], s.harmonics1, s.harmonics2);
         v.wetR[i] = s.outputFactor * AddHarmonics(v.inR[i] * v.gain[i], s.harmonics1, s.harmonics2);
     }
-    // Mix and output; each sample reads its inputs before writing its outputs, as in-place hosts need.
-    for (int i = 0; i < n; ++i)
+    MixAndWrite(inputs[0] + start, inputs[1] + start, inputs, outputs, start, n, s.mix);
+}
+
+void DYX::MixAndWrite(const double* dryL, const double* dryR, sample** inputs, sample** outputs, int start, int n,
+                      double mix)
+{
+    SliceValues& v = *mSlice;
+    // Mix, in passes over the slice; then the output, where each sample reads its inputs before
+    // writing its outputs, as hosts that process in place need.
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
     {
-        const int f = start + i;
-        const double dryL = inputs[0][f];
-        const double dryR = inputs[1][f];
-        const double mixL = (1 - s.mix) * dryL + s.mix * v.wetL[i];
-        const double mixR = (1 - s.mix) * dryR + s.mix * v.wetR[i];
-        WriteOutput(inputs, outputs, f, v.chainOn[i], mixL - v.offset[i], mixR - v.offset[i]);
+        StorePair(v.wetL + i, ((1 - mix) * LoadPair(dryL + i) + mix * LoadPair(v.wetL + i)) - LoadPair(v.offset + i));
+        StorePair(v.wetR + i, ((1 - mix) * LoadPair(dryR + i) + mix * LoadPair(v.wetR + i)) - LoadPair(v.offset + i));
     }
+    for (; i < n; ++i)
+    {
+        v.wetL[i] = ((1 - mix) * dryL[i] + mix * v.wetL[i]) - v.offset[i];
+        v.wetR[i] = ((1 - mix) * dryR[i] + mix * v.wetR[i]) - v.offset[i];
+    }
+    for (i = 0; i < n; ++i)
+        WriteOutput(inputs, outputs, start + i, v.chainOn[i], v.wetL[i], v.wetR[i]);
 }
 
 void DYX::RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
@@ -447,28 +520,36 @@ void DYX::RunGainStageOversampled(sample** inputs, sample** outputs, int start, 
     auto gainStage = [&](HalfbandFir& up, HalfbandFir& down, const double* in, double* wet)
     {
         up.Interpolate(in, v.upFirst, v.upSecond, n);
-        for (int i = 0; i < n; ++i)
+        auto colour = [&](double* x, int i)
+        { StorePair(x + i, AddHarmonics(LoadPair(x + i) * LoadPair(v.gain + i), s.harmonics1, s.harmonics2) * kOversamplingGain); };
+        int i = 0;
+        for (; i + 2 <= n; i += 2)
+        {
+            colour(v.upFirst, i);
+            colour(v.upSecond, i);
+        }
+        for (; i < n; ++i)
         {
             v.upFirst[i] = AddHarmonics(v.upFirst[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
-            v.upSecond[i] =
-                AddHarmonics(v.upSecond[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
+            v.upSecond[i] = AddHarmonics(v.upSecond[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
         }
         down.Decimate(v.upFirst, v.upSecond, wet, n);
-        for (int i = 0; i < n; ++i)
+        // Output
+        for (i = 0; i + 2 <= n; i += 2)
+            StorePair(wet + i, s.outputFactor * LoadPair(wet + i));
+        for (; i < n; ++i)
             wet[i] = s.outputFactor * wet[i];
     };
     gainStage(mUpsamplerL, mDownsamplerL, v.inL, v.wetL);
     gainStage(mUpsamplerR, mDownsamplerR, v.inR, v.wetR);
 
+    // The dry path is delayed by the filters' latency.
     for (int i = 0; i < n; ++i)
     {
-        const int f = start + i;
-        const double dryL = mDryDelayL.Process(inputs[0][f], kDryDelayLength);
-        const double dryR = mDryDelayR.Process(inputs[1][f], kDryDelayLength);
-        const double mixL = (1 - s.mix) * dryL + s.mix * v.wetL[i];
-        const double mixR = (1 - s.mix) * dryR + s.mix * v.wetR[i];
-        WriteOutput(inputs, outputs, f, v.chainOn[i], mixL - v.offset[i], mixR - v.offset[i]);
+        v.dryL[i] = mDryDelayL.Process(inputs[0][start + i], kDryDelayLength);
+        v.dryR[i] = mDryDelayR.Process(inputs[1][start + i], kDryDelayLength);
     }
+    MixAndWrite(v.dryL, v.dryR, inputs, outputs, start, n, s.mix);
 }
 
 void DYX::RecoverFromNonFiniteState(bool oversampled)
