@@ -23,13 +23,20 @@ public:
                       double newSampleRate);
 
     // Returns the new envelope.
-    virtual double Process(double x)
+    virtual double Process(double x) { return FollowLevel(DetectorLevel(x)); }
+
+    // The detector's two halves. The curve read depends on the sample alone, so a block can read
+    // all its samples first; the smoothing carries the envelope from sample to sample.
+    static double DetectorLevel(double x)
     {
         // The sign bit picks the record, so -0.0 reads the negative one. Both detector curves start
         // at input 0, so the read is the plain |x| * scale lookup.
         const TransferCurve& curve = std::signbit(x) ? gDetectorCurveNeg : gDetectorCurvePos;
-        const double level = LookupCurve(curve, std::fabs(x));
+        return LookupCurve(curve, std::fabs(x));
+    }
 
+    double FollowLevel(double level)
+    {
         // A level equal to the envelope is no rise: it takes the hold and release path. Whether the
         // level rises follows the programme from sample to sample, so the three paths are chosen by
         // selection rather than by jumps the processor would mispredict.

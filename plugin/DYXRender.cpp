@@ -398,18 +398,21 @@ void DYX::RunDetectorAndGain(int from, int to)
 
     // Side-chain filters and detector. Sample by sample through recursive states, so they are held
     // in locals for the pass (in registers, not reloaded around every store of a result).
+    // The detector's curve read needs no state, so it runs as a pass of its own and the recursions
+    // (three filters, then the envelope) are left with only their own latency.
     Biquad highpass = mScHighpass;
     Biquad midPeak = mScMidPeak;
     Biquad highPeak = mScHighPeak;
-    compressor detector = mCompressor;
     for (int i = from; i < to; ++i)
-    {
-        const double detectorIn = highPeak.Process(midPeak.Process(highpass.Process(v.detector[i])));
-        v.envelope[i] = detector.DYXCOMP::Process(detectorIn);
-    }
+        v.envelope[i] = highPeak.Process(midPeak.Process(highpass.Process(v.detector[i])));
     mScHighpass = highpass;
     mScMidPeak = midPeak;
     mScHighPeak = highPeak;
+    for (int i = from; i < to; ++i)
+        v.envelope[i] = DYXCOMP::DetectorLevel(v.envelope[i]);
+    compressor detector = mCompressor;
+    for (int i = from; i < to; ++i)
+        v.envelope[i] = detector.FollowLevel(v.envelope[i]);
     mCompressor = detector;
 
     // Gain computer, then the gain; no reduction is a gain of exactly 1 (e^0), without the
@@ -544,11 +547,8 @@ void DYX::RunGainStageOversampled(sample** inputs, sample** outputs, int start, 
     gainStage(mUpsamplerR, mDownsamplerR, v.inR, v.wetR);
 
     // The dry path is delayed by the filters' latency.
-    for (int i = 0; i < n; ++i)
-    {
-        v.dryL[i] = mDryDelayL.Process(inputs[0][start + i], kDryDelayLength);
-        v.dryR[i] = mDryDelayR.Process(inputs[1][start + i], kDryDelayLength);
-    }
+    mDryDelayL.ProcessBlock(inputs[0] + start, v.dryL, n, kDryDelayLength);
+    mDryDelayR.ProcessBlock(inputs[1] + start, v.dryR, n, kDryDelayLength);
     MixAndWrite(v.dryL, v.dryR, inputs, outputs, start, n, s.mix);
 }
 
