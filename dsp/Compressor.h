@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <emmintrin.h>
+
 namespace dyx
 {
 
@@ -38,13 +40,18 @@ public:
     double FollowLevel(double level)
     {
         // A level equal to the envelope is no rise: it takes the hold and release path. Whether the
-        // level rises follows the programme from sample to sample, so the three paths are chosen by
-        // selection rather than by jumps the processor would mispredict.
-        const bool rising = level > envelope;
-        const bool holding = !rising && holdCounter < holdSamples;
-        const double smoothed = (envelope - level) * (rising ? attackCoef : releaseCoef) + level;
-        holdCounter = rising ? 0 : holdCounter + (holding ? 1 : 0);
-        envelope = holding ? envelope : smoothed;
+        // level rises follows the programme from sample to sample, so the paths are chosen by masks
+        // and arithmetic rather than by jumps the processor would mispredict (compilers turn a plain
+        // conditional choice back into a jump). While the hold is 0, as in the chain, holding
+        // never happens.
+        const __m128d risingMask = _mm_cmpgt_sd(_mm_set_sd(level), _mm_set_sd(envelope));
+        const __m128d coef = _mm_or_pd(_mm_and_pd(risingMask, _mm_set_sd(attackCoef)),
+                                       _mm_andnot_pd(risingMask, _mm_set_sd(releaseCoef)));
+        const double smoothed = (envelope - level) * _mm_cvtsd_f64(coef) + level;
+        const std::int32_t rising = _mm_movemask_pd(risingMask) & 1;
+        const std::int32_t holding = (1 - rising) & static_cast<std::int32_t>(holdCounter < holdSamples);
+        holdCounter = (holdCounter + holding) * (1 - rising);
+        envelope = holding != 0 ? envelope : smoothed;
         return envelope;
     }
 
