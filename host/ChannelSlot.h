@@ -21,21 +21,28 @@ public:
     sample* Scratch() { return mScratch.data(); }
     const sample* Scratch() const { return mScratch.data(); }
 
-    // Resizes the scratch buffer to frames samples (reallocating only to grow) and clears it.
+    // Resizes the scratch buffer to frames samples and clears it. Not for the audio thread: it may
+    // allocate.
     void SetLength(int frames) { mScratch.assign(static_cast<std::size_t>(std::max(frames, 0)), 0.0); }
 
     void Clear() { std::fill(mScratch.begin(), mScratch.end(), 0.0); }
 
-    // Input side: converts nFrames host samples into the scratch buffer. A host that hands over
-    // no buffer gets silence rather than a crash.
-    void ReadHost(const float* host, int nFrames)
+    // The host buffer of the block being processed (nullptr: none). An input slot reads from it, an
+    // output slot writes into it, one slice of at most the scratch length at a time.
+    void SetHostInput(const float* host) { mHostInput = host; }
+    void SetHostOutput(float* host) { mHostOutput = host; }
+
+    // Input side: converts host frames offset .. offset + nFrames - 1 into the scratch buffer. A
+    // host that hands over no buffer gets silence rather than a crash.
+    void ReadHost(int offset, int nFrames)
     {
         const int n = Frames(nFrames);
-        if (!host)
+        if (!mHostInput)
         {
             std::fill(mScratch.begin(), mScratch.begin() + n, 0.0);
             return;
         }
+        const float* host = mHostInput + offset;
         // Two samples per conversion instruction; widening is exact either way.
         double* out = mScratch.data();
         int i = 0;
@@ -50,13 +57,12 @@ public:
             out[i] = static_cast<sample>(host[i]);
     }
 
-    // Output side: where the block's samples go afterwards (nullptr: nowhere).
-    void SetHostOutput(float* host) { mHostOutput = host; }
-
-    void WriteHost(int nFrames) const
+    // Output side: the first nFrames scratch samples go to host frames offset onwards.
+    void WriteHost(int offset, int nFrames) const
     {
         if (!mHostOutput)
             return;
+        float* host = mHostOutput + offset;
         const int n = Frames(nFrames);
         // Two samples per conversion instruction, each rounded to nearest as a single conversion is.
         const double* in = mScratch.data();
@@ -66,10 +72,10 @@ public:
             SamplePair d;
             std::memcpy(&d, in + i, sizeof d);
             const FloatPair f = __builtin_convertvector(d, FloatPair);
-            std::memcpy(mHostOutput + i, &f, sizeof f);
+            std::memcpy(host + i, &f, sizeof f);
         }
         for (; i < n; ++i)
-            mHostOutput[i] = static_cast<float>(in[i]);
+            host[i] = static_cast<float>(in[i]);
     }
 
     // True once for every change from connected to disconnected since the previous call. A slot
@@ -91,6 +97,7 @@ private:
     bool mConnected = true;
     bool mConnectedBefore = true;
     std::vector<sample> mScratch;
+    const float* mHostInput = nullptr;
     float* mHostOutput = nullptr;
 };
 

@@ -32,7 +32,8 @@ TEST(HostChannelSlot, ReadHostWidensEverySampleExactly)
         ChannelSlot slot;
         slot.SetLength(9);
         std::fill(slot.Scratch(), slot.Scratch() + 9, 42.0);
-        slot.ReadHost(kHostSamples.data(), frames);
+        slot.SetHostInput(kHostSamples.data());
+        slot.ReadHost(0, frames);
         for (int i = 0; i < 9; ++i)
         {
             const double expected = i < frames ? static_cast<double>(kHostSamples[static_cast<std::size_t>(i)]) : 42.0;
@@ -53,7 +54,7 @@ TEST(HostChannelSlot, WriteHostRoundsEverySampleAsOneConversionDoes)
         std::copy(values.begin(), values.end(), slot.Scratch());
         std::vector<float> host(9, 42.f);
         slot.SetHostOutput(host.data());
-        slot.WriteHost(frames);
+        slot.WriteHost(0, frames);
         for (int i = 0; i < 9; ++i)
         {
             const float expected = i < frames ? static_cast<float>(values[static_cast<std::size_t>(i)]) : 42.f;
@@ -62,6 +63,25 @@ TEST(HostChannelSlot, WriteHostRoundsEverySampleAsOneConversionDoes)
                 << frames << " frames, sample " << i;
         }
     }
+}
+
+TEST(HostChannelSlot, SlicesConvertFromAndToTheirOffset)
+{
+    ChannelSlot slot;
+    slot.SetLength(4);
+    slot.SetHostInput(kHostSamples.data());
+    slot.ReadHost(5, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(slot.Scratch()[i]),
+                  std::bit_cast<std::uint64_t>(static_cast<double>(kHostSamples[static_cast<std::size_t>(5 + i)])))
+            << i;
+    std::vector<float> host(9, 0.f);
+    slot.SetHostOutput(host.data());
+    slot.WriteHost(6, 3);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(host[static_cast<std::size_t>(i)]),
+                  std::bit_cast<std::uint32_t>(i < 6 ? 0.f : static_cast<float>(slot.Scratch()[i - 6])))
+            << i;
 }
 
 } // namespace

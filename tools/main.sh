@@ -3,5 +3,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
-"$root/tools/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_BUILD_TESTS=OFF -DDYX_BUILD_BENCH=OFF
+"$root/tools/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON -DDYX_BUILD_TESTS=OFF -DDYX_BUILD_BENCH=OFF
 "$root/build/app/dyx" demo

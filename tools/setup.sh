@@ -8,6 +8,7 @@ packages=(
     libcli11-dev nlohmann-json3-dev libsndfile1-dev libcairo2-dev fonts-dejavu-core
     clang libclang-rt-14-dev
     python3
+    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
 )
 
 missing=()

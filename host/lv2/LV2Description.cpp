@@ -1,0 +1,211 @@
+#include "host/lv2/LV2Description.h"
+
+#include "host/IParam.h"
+#include "host/lv2/LV2PortLayout.h"
+#include "host/lv2/LV2URIs.h"
+
+#include <charconv>
+#include <cstring>
+#include <sstream>
+
+namespace dyx
+{
+
+namespace
+{
+
+constexpr const char* kPrefixes = "@prefix atom:   <http://lv2plug.in/ns/ext/atom#> .\n"
+                                  "@prefix bufsz:  <http://lv2plug.in/ns/ext/buf-size#> .\n"
+                                  "@prefix doap:   <http://usefulinc.com/ns/doap#> .\n"
+                                  "@prefix foaf:   <http://xmlns.com/foaf/0.1/> .\n"
+                                  "@prefix lv2:    <http://lv2plug.in/ns/lv2core#> .\n"
+                                  "@prefix opts:   <http://lv2plug.in/ns/ext/options#> .\n"
+                                  "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                                  "@prefix rdf:    <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                                  "@prefix rdfs:   <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                  "@prefix state:  <http://lv2plug.in/ns/ext/state#> .\n"
+                                  "@prefix units:  <http://lv2plug.in/ns/extensions/units#> .\n"
+                                  "@prefix urid:   <http://lv2plug.in/ns/ext/urid#> .\n";
+
+struct Plugin
+{
+    LV2Variant variant;
+    const char* uri;
+};
+
+constexpr Plugin kPlugins[] = {{LV2Variant::kMono, kLV2MonoURI}, {LV2Variant::kStereo, kLV2StereoURI}};
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// The shortest decimal that reads back as the value, always with a point so that Turtle reads a
+// decimal number rather than an integer.
+std::string Decimal(double value)
+{
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    std::string decimal(text, written.ptr);
+    if (decimal.find_first_of(".e") == std::string::npos)
+        decimal += ".0";
+    return decimal;
+}
+
+std::string Integer(double value)
+{
+    return std::to_string(static_cast<long long>(value));
+}
+
+// The LV2 unit for a parameter's label, or empty when none fits.
+const char* UnitForLabel(const char* label)
+{
+    static constexpr struct
+    {
+        const char* label;
+        const char* unit;
+    } kUnits[] = {{"dB", "units:db"}, {"ms", "units:ms"}, {"Hz", "units:hz"}, {"%", "units:pc"}};
+    for (const auto& entry : kUnits)
+    {
+        if (std::strcmp(label, entry.label) == 0)
+            return entry.unit;
+    }
+    return "";
+}
+
+std::string PluginName(const IPluginBase& plugin, LV2Variant variant)
+{
+    const std::string name = plugin.GetPluginName();
+    return variant == LV2Variant::kMono ? name + " Mono" : name;
+}
+
+void WriteParameterPort(std::ostringstream& out, const IParam& param, bool enabled)
+{
+    const int kind = param.GetKind();
+    const bool isFloat = kind == kParamKindFloat;
+    const auto number = [isFloat](double value) { return isFloat ? Decimal(value) : Integer(value); };
+    out << "        lv2:default " << number(param.GetDefault()) << " ;\n"
+        << "        lv2:minimum " << number(param.GetMin()) << " ;\n"
+        << "        lv2:maximum " << number(param.GetMax()) << " ;\n";
+
+    if (!isFloat)
+    {
+        const bool onOff = param.DisplayTextCount() == 0 && param.GetMin() == 0. && param.GetMax() == 1.;
+        if (param.DisplayTextCount() > 0)
+            out << "        lv2:portProperty lv2:integer, lv2:enumeration ;\n";
+        else if (onOff)
+            out << "        lv2:portProperty lv2:integer, lv2:toggled ;\n";
+        else
+            out << "        lv2:portProperty lv2:integer ;\n";
+        for (int t = 0; t < param.DisplayTextCount(); ++t)
+        {
+            double value = 0.;
+            const char* text = param.DisplayTextAt(t, &value);
+            out << "        lv2:scalePoint [ rdfs:label " << Quoted(text) << " ; rdf:value " << Integer(value)
+                << " ] ;\n";
+        }
+    }
+    if (!param.IsAutomatable())
+        out << "        lv2:portProperty pprops:notAutomatic ;\n";
+    if (enabled)
+        out << "        lv2:designation lv2:enabled ;\n";
+    if (const char* unit = UnitForLabel(param.GetLabel()); *unit)
+        out << "        units:unit " << unit << " ;\n";
+}
+
+void WritePort(std::ostringstream& out, const IPluginBase& plugin, const LV2PortLayout::Port& port, int index,
+               const LV2DescriptionOptions& options)
+{
+    using Kind = LV2PortLayout::PortKind;
+    const bool audio = port.kind == Kind::kAudioInput || port.kind == Kind::kSidechainInput ||
+                       port.kind == Kind::kAudioOutput;
+    const bool input =
+        port.kind == Kind::kAudioInput || port.kind == Kind::kSidechainInput || port.kind == Kind::kParameter;
+    out << "    [\n"
+        << "        a lv2:" << (audio ? "AudioPort" : "ControlPort")
+        << ", lv2:" << (input ? "InputPort" : "OutputPort") << " ;\n"
+        << "        lv2:index " << index << " ;\n"
+        << "        lv2:symbol " << Quoted(port.symbol) << " ;\n"
+        << "        lv2:name " << Quoted(port.name) << " ;\n";
+
+    switch (port.kind)
+    {
+    case Kind::kSidechainInput:
+        out << "        lv2:portProperty lv2:isSideChain ;\n";
+        break;
+    case Kind::kParameter:
+        WriteParameterPort(out, *plugin.GetParam(port.paramIdx), port.paramIdx == options.enabledParamIdx);
+        break;
+    case Kind::kLatency:
+        out << "        lv2:designation lv2:latency ;\n"
+            << "        lv2:portProperty lv2:reportsLatency, lv2:integer, pprops:notOnGUI ;\n"
+            << "        lv2:minimum 0 ;\n"
+            << "        units:unit units:frame ;\n";
+        break;
+    case Kind::kMeter:
+        // The needle's reading: the compressor's gain as a linear factor, 1 without reduction.
+        out << "        lv2:minimum 0.0 ;\n"
+            << "        lv2:maximum 1.0 ;\n"
+            << "        lv2:default 0.0 ;\n";
+        break;
+    default:
+        break;
+    }
+    out << "    ]";
+}
+
+} // namespace
+
+std::string WriteLV2Manifest(const LV2DescriptionOptions& options)
+{
+    std::ostringstream out;
+    out << "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+        << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+    for (const Plugin& p : kPlugins)
+    {
+        out << "\n<" << p.uri << ">\n"
+            << "    a lv2:Plugin ;\n"
+            << "    lv2:binary <" << options.binaryName << "> ;\n"
+            << "    rdfs:seeAlso <" << options.descriptionName << "> .\n";
+    }
+    return out.str();
+}
+
+std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2DescriptionOptions& options)
+{
+    const int version = plugin.GetPluginVersion();
+    std::ostringstream out;
+    out << kPrefixes;
+    for (const Plugin& p : kPlugins)
+    {
+        const LV2PortLayout layout(p.variant, plugin);
+        out << "\n<" << p.uri << ">\n"
+            << "    a lv2:Plugin, doap:Project, lv2:CompressorPlugin ;\n"
+            << "    doap:name " << Quoted(PluginName(plugin, p.variant)) << " ;\n"
+            << "    doap:maintainer [ foaf:name " << Quoted(plugin.GetMfrName()) << " ] ;\n"
+            << "    doap:release [ a doap:Version ; doap:revision " << Quoted(plugin.GetPluginVersionString())
+            << " ] ;\n"
+            << "    lv2:minorVersion " << ((version >> 8) & 0xFF) << " ;\n"
+            << "    lv2:microVersion " << (version & 0xFF) << " ;\n"
+            << "    lv2:optionalFeature lv2:hardRTCapable, urid:map, opts:options, bufsz:boundedBlockLength "
+               ";\n"
+            << "    opts:supportedOption bufsz:maxBlockLength ;\n"
+            << "    lv2:extensionData state:interface ;\n"
+            << "    lv2:port\n";
+        for (int i = 0; i < layout.PortCount(); ++i)
+        {
+            WritePort(out, plugin, layout.Ports()[static_cast<std::size_t>(i)], i, options);
+            out << (i + 1 < layout.PortCount() ? " ,\n" : " .\n");
+        }
+    }
+    return out.str();
+}
+
+} // namespace dyx

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "host/IPluginBase.h"
+
+#include <string>
+
+namespace dyx
+{
+
+// The bundle's Turtle files, written from a plug-in instance: its identity from the configuration
+// record and every port from the parameter table, so that nothing a host reads is written twice by
+// hand. Generated at build time by the bundle's generator.
+struct LV2DescriptionOptions
+{
+    std::string binaryName;      // the shared library's file name inside the bundle
+    std::string descriptionName; // the file holding the plug-in descriptions
+    int enabledParamIdx = -1;    // the parameter hosts show as the plug-in's own on switch (1 = on)
+};
+
+// manifest.ttl: both plug-ins, their binary and where their descriptions are.
+std::string WriteLV2Manifest(const LV2DescriptionOptions& options);
+// The descriptions of both plug-ins with all their ports.
+std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2DescriptionOptions& options);
+
+} // namespace dyx

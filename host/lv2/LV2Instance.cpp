@@ -1,0 +1,205 @@
+#include "host/lv2/LV2Instance.h"
+
+#include "host/aax/AAXEntry.h"
+#include "host/lv2/LV2PortValue.h"
+#include "host/lv2/LV2URIs.h"
+#include "plugin/DYX.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace dyx
+{
+
+namespace
+{
+
+const void* FindFeature(const LV2_Feature* const* features, const char* uri)
+{
+    for (const LV2_Feature* const* f = features; f && *f; ++f)
+    {
+        if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0)
+            return (*f)->data;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<LV2Instance> LV2Instance::Create(LV2Variant variant, double sampleRate,
+                                                 const LV2_Feature* const* features)
+{
+    if (!(sampleRate > 0.) || !std::isfinite(sampleRate))
+        return nullptr;
+    std::unique_ptr<IPlugAAX> plug = MakePlug(InstanceInfo{});
+    DYX* dyx = dynamic_cast<DYX*>(plug.get());
+    if (!dyx)
+        return nullptr;
+
+    std::unique_ptr<LV2Instance> instance(new LV2Instance(variant, std::move(plug), *dyx));
+    instance->ReadFeatures(features);
+    // What an AAX host's initialisation does: the cached values already hold the parameters'
+    // defaults (the constructor announced them); processing is prepared for the host's rate.
+    dyx->SetSampleRate(sampleRate);
+    dyx->ResetProcessing();
+    return instance;
+}
+
+LV2Instance::LV2Instance(LV2Variant variant, std::unique_ptr<IPlugAAX> plug, DYX& dyx)
+    : mPlug(std::move(plug)), mDYX(dyx), mLayout(variant, dyx),
+      mPorts(static_cast<std::size_t>(mLayout.PortCount()), nullptr),
+      mLastPortValues(static_cast<std::size_t>(mLayout.PortCount()), 0.f)
+{
+    // A host that leaves a port at its default changes nothing; one that sets another value does.
+    for (const LV2PortLayout::Port& port : mLayout.Ports())
+    {
+        if (port.kind == LV2PortLayout::PortKind::kParameter)
+            mLastPortValues[static_cast<std::size_t>(mLayout.ParameterPort(port.paramIdx))] =
+                static_cast<float>(mDYX.GetParam(port.paramIdx)->GetValue());
+    }
+}
+
+LV2Instance::~LV2Instance() = default;
+
+void LV2Instance::ReadFeatures(const LV2_Feature* const* features)
+{
+    const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
+    if (!map || !map->map)
+        return;
+    mChunkKey = map->map(map->handle, kLV2StateKeyURI);
+    mChunkType = map->map(map->handle, LV2_ATOM__Chunk);
+
+    const auto* options = static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
+    const LV2_URID maxBlock = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
+    const LV2_URID atomInt = map->map(map->handle, LV2_ATOM__Int);
+    for (const LV2_Options_Option* o = options; o && o->key; ++o)
+    {
+        if (o->context == LV2_OPTIONS_INSTANCE && o->key == maxBlock && o->type == atomInt &&
+            o->size == sizeof(std::int32_t) && o->value)
+        {
+            std::int32_t frames = 0;
+            std::memcpy(&frames, o->value, sizeof frames);
+            mHostMaxBlockLength = std::max(frames, 0);
+        }
+    }
+}
+
+void LV2Instance::ConnectPort(std::uint32_t port, void* data)
+{
+    if (port < mPorts.size())
+        mPorts[port] = data;
+}
+
+void LV2Instance::Activate()
+{
+    mDYX.ResetProcessing();
+}
+
+void LV2Instance::Run(std::uint32_t sampleCount)
+{
+    ReadControlPorts();
+    RenderAudio(sampleCount);
+    WriteOutputPorts();
+}
+
+void LV2Instance::ReadControlPorts()
+{
+    const std::vector<LV2PortLayout::Port>& ports = mLayout.Ports();
+    for (std::size_t p = 0; p < ports.size(); ++p)
+    {
+        if (ports[p].kind != LV2PortLayout::PortKind::kParameter || !mPorts[p])
+            continue;
+        const float value = *static_cast<const float*>(mPorts[p]);
+        // A NaN says nothing about what the user wants; the parameter keeps its value.
+        if (std::isnan(value) || value == mLastPortValues[p])
+            continue;
+        mLastPortValues[p] = value;
+        // SetValue limits to the parameter's range and step, as for every other source.
+        mDYX.GetParam(ports[p].paramIdx)->SetValue(RealFromPortValue(value));
+        mDYX.OnParamChange(ports[p].paramIdx, ParamSource::kHost);
+    }
+}
+
+void LV2Instance::RenderAudio(std::uint32_t sampleCount)
+{
+    const int channels = mLayout.MainChannels();
+    const auto* sidechain =
+        static_cast<const float*>(mPorts[static_cast<std::size_t>(mLayout.SidechainPort())]);
+    // Host inputs in the order the block entry expects: the main channels, then the side-chain.
+    const float* inputs[3] = {};
+    float* outputs[2] = {};
+    const int nInputs = channels + 1;
+
+    // The plug-in's buffers hold GetBlockLength() frames; a longer block is rendered in slices of
+    // that length, which sound exactly like one block while the parameters stay still.
+    const std::uint32_t slice = static_cast<std::uint32_t>(std::max(mPlug->GetBlockLength(), 1));
+    std::uint32_t done = 0;
+    do
+    {
+        const std::uint32_t frames = std::min(sampleCount - done, slice);
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto* in =
+                static_cast<const float*>(mPorts[static_cast<std::size_t>(mLayout.MainInputPort(c))]);
+            auto* out = static_cast<float*>(mPorts[static_cast<std::size_t>(mLayout.OutputPort(c))]);
+            inputs[c] = in ? in + done : nullptr;
+            outputs[c] = out ? out + done : nullptr;
+        }
+        inputs[channels] = sidechain ? sidechain + done : nullptr;
+        // An unconnected side-chain port is no side-chain source: its slot reads silence.
+        const int sidechainIndex = sidechain ? channels : 0;
+        mPlug->ProcessBuffers(inputs, nInputs, outputs, channels, static_cast<int>(frames), channels,
+                              channels, sidechainIndex, false);
+        done += frames;
+    } while (done < sampleCount);
+}
+
+void LV2Instance::WriteOutputPorts()
+{
+    if (auto* latency = static_cast<float*>(mPorts[static_cast<std::size_t>(mLayout.LatencyPort())]))
+        *latency = static_cast<float>(mPlug->GetLatency());
+    if (auto* meter = static_cast<float*>(mPorts[static_cast<std::size_t>(mLayout.MeterPort())]))
+        *meter = static_cast<float>(mDYX.MeterReadingForEditor());
+}
+
+LV2_State_Status LV2Instance::Save(LV2_State_Store_Function store, LV2_State_Handle handle) const
+{
+    if (!mChunkKey)
+        return LV2_STATE_ERR_NO_FEATURE;
+    if (!store)
+        return LV2_STATE_ERR_UNKNOWN;
+    ChunkBuffer chunk;
+    mDYX.SaveState(chunk);
+    return store(handle, mChunkKey, chunk.GetData(), static_cast<std::size_t>(chunk.Size()), mChunkType,
+                 LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+LV2_State_Status LV2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+    if (!mChunkKey)
+        return LV2_STATE_ERR_NO_FEATURE;
+    if (!retrieve)
+        return LV2_STATE_ERR_UNKNOWN;
+    std::size_t size = 0;
+    std::uint32_t type = 0;
+    std::uint32_t flags = 0;
+    const void* data = retrieve(handle, mChunkKey, &size, &type, &flags);
+    if (!data)
+        return LV2_STATE_ERR_NO_PROPERTY;
+    // Bytes of another type are not our chunk, whatever they hold: nothing changes.
+    if (type != mChunkType)
+        return LV2_STATE_ERR_BAD_TYPE;
+    ChunkBuffer chunk;
+    if (!chunk.PutBytes(static_cast<const std::uint8_t*>(data), size))
+        return LV2_STATE_ERR_UNKNOWN;
+    // The same restore as every host's: short chunks, long ones and odd values follow its rules.
+    mDYX.RestoreState(chunk);
+    return LV2_STATE_SUCCESS;
+}
+
+} // namespace dyx

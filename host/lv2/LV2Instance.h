@@ -1,0 +1,71 @@
+#pragma once
+
+#include "host/lv2/LV2PortLayout.h"
+
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace dyx
+{
+
+class DYX;
+class IPlugAAX;
+
+// One plug-in instance as an LV2 host sees it. Thin: ports become the plug-in's own operations
+// (parameter changes from the host, block entry, latency, the meter reading) and the state
+// extension carries the plug-in's state chunk, the same bytes as everywhere else.
+//
+// Threads: Run on the audio thread; Save on any thread, also while Run is busy; everything else
+// never concurrently with Run.
+class LV2Instance
+{
+public:
+    // The largest block handed to the plug-in at once when the host names no maximum.
+    static constexpr int kDefaultMaxBlockLength = 8192;
+
+    // Null when the plug-in cannot run at this rate or the instance cannot be made.
+    static std::unique_ptr<LV2Instance> Create(LV2Variant variant, double sampleRate,
+                                               const LV2_Feature* const* features);
+    ~LV2Instance();
+    LV2Instance(const LV2Instance&) = delete;
+    LV2Instance& operator=(const LV2Instance&) = delete;
+
+    const LV2PortLayout& Layout() const { return mLayout; }
+    // The block length the host promised not to exceed (its options), or 0 when it named none.
+    int HostMaxBlockLength() const { return mHostMaxBlockLength; }
+
+    void ConnectPort(std::uint32_t port, void* data);
+    void Activate();
+    // Reads each control port once, changes only the parameters whose port value changed, renders
+    // the block in slices the plug-in's buffers hold, then writes latency and meter.
+    void Run(std::uint32_t sampleCount);
+
+    LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle) const;
+    LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+private:
+    LV2Instance(LV2Variant variant, std::unique_ptr<IPlugAAX> plug, DYX& dyx);
+    void ReadFeatures(const LV2_Feature* const* features);
+    void ReadControlPorts();
+    void RenderAudio(std::uint32_t sampleCount);
+    void WriteOutputPorts();
+
+    std::unique_ptr<IPlugAAX> mPlug;
+    DYX& mDYX;
+    LV2PortLayout mLayout;
+    std::vector<void*> mPorts; // the host's buffers by port index; null until connected
+    // The value each control input had when last read (by port index): a parameter changes only
+    // when its port's value differs, so a restored state stays until the host moves the port.
+    std::vector<float> mLastPortValues;
+
+    LV2_URID mChunkKey = 0;  // 0: the host maps no URIs, so there is no state
+    LV2_URID mChunkType = 0; // atom:Chunk
+    int mHostMaxBlockLength = 0;
+};
+
+} // namespace dyx

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace dyx
+{
+
+// The names hosts keep in their sessions and presets: they never change once published. The UI,
+// when it comes, lives under the same prefix (kLV2UIURI), so that hosts pair the two by URI.
+inline constexpr const char* kLV2URIPrefix = "http://quenrith.com/lv2/dyx#";
+inline constexpr const char* kLV2MonoURI = "http://quenrith.com/lv2/dyx#mono";
+inline constexpr const char* kLV2StereoURI = "http://quenrith.com/lv2/dyx#stereo";
+inline constexpr const char* kLV2UIURI = "http://quenrith.com/lv2/dyx#ui";
+
+// The state property that holds the plug-in's chunk.
+inline constexpr const char* kLV2StateKeyURI = "http://quenrith.com/lv2/dyx#chunk";
+
+} // namespace dyx
