@@ -72,8 +72,55 @@ void BlockEntry(benchmark::State& state, int oversampling, int interstage, bool 
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
+// ns per stereo frame of RenderBlock alone (64-bit buffers, no conversion), on the phased path
+// and on the plain per-sample path that gives the same bits.
+void Chain(benchmark::State& state, int oversampling, int interstage, bool externalSidechain, DYX::ChainPath path)
+{
+    DYX plugin;
+    plugin.SetSampleRate(kSampleRate);
+    plugin.ResetProcessing();
+    plugin.SetChainPath(path);
+    SetParam(plugin, dyx::kInput, 24.);
+    SetParam(plugin, dyx::kRatio, 1.); // 4:1
+    SetParam(plugin, dyx::kAttack, 0.2);
+    SetParam(plugin, dyx::kOversampling, oversampling);
+    SetParam(plugin, dyx::kInterstage, interstage);
+    SetParam(plugin, dyx::kSidechain, externalSidechain ? 1. : 0.);
+
+    std::vector<std::vector<double>> in;
+    for (std::uint32_t seed : {1u, 2u, 3u, 3u})
+    {
+        const std::vector<float> x = DrumProgramme(seed);
+        in.emplace_back(x.begin(), x.end());
+    }
+    std::vector<double> outL(kBlock), outR(kBlock);
+    double* outputs[2] = {outL.data(), outR.data()};
+    int position = 0;
+    for (auto _ : state)
+    {
+        double* inputs[4] = {in[0].data() + position, in[1].data() + position, in[2].data() + position,
+                             in[3].data() + position};
+        plugin.RenderBlock(inputs, outputs, kBlock);
+        benchmark::DoNotOptimize(outL.data());
+        position += kBlock;
+        if (position + kBlock > kProgrammeFrames)
+            position = 0;
+    }
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(Chain, base_rate, 0, 0, false, DYX::ChainPath::kPhased)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Chain, base_rate_plain, 0, 0, false, DYX::ChainPath::kPlain)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Chain, oversampled, 1, 0, false, DYX::ChainPath::kPhased)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Chain, oversampled_plain, 1, 0, false, DYX::ChainPath::kPlain)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Chain, interstage_external_sidechain, 0, 1, true, DYX::ChainPath::kPhased)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Chain, interstage_external_sidechain_plain, 0, 1, true, DYX::ChainPath::kPlain)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BlockEntry, base_rate, 0, 0, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BlockEntry, oversampled, 1, 0, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BlockEntry, interstage_external_sidechain, 0, 1, true)->Unit(benchmark::kMicrosecond);

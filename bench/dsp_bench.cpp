@@ -82,5 +82,41 @@ void HalfbandFirProcess(benchmark::State& state)
 }
 BENCHMARK(HalfbandFirProcess);
 
+// The 2x pair operations over blocks of 256 host samples; items are host samples, so the rate
+// compares with two HalfbandFirProcess calls per item.
+void HalfbandFirInterpolate(benchmark::State& state)
+{
+    HalfbandFir filter;
+    const std::vector<double> input = Noise(1.0);
+    std::vector<double> first(256), second(256);
+    std::size_t n = 0;
+    for (auto _ : state)
+    {
+        filter.Interpolate(input.data() + (n & (kInputLength - 1)), first.data(), second.data(), 256);
+        benchmark::DoNotOptimize(first.data());
+        benchmark::DoNotOptimize(second.data());
+        n += 256;
+    }
+    state.SetItemsProcessed(state.iterations() * 256);
+}
+BENCHMARK(HalfbandFirInterpolate);
+
+void HalfbandFirDecimate(benchmark::State& state)
+{
+    HalfbandFir filter;
+    const std::vector<double> input = Noise(1.0);
+    std::vector<double> out(256);
+    std::size_t n = 0;
+    for (auto _ : state)
+    {
+        const double* first = input.data() + (n & (kInputLength - 1));
+        filter.Decimate(first, first + 1, out.data(), 255);
+        benchmark::DoNotOptimize(out.data());
+        n += 256;
+    }
+    state.SetItemsProcessed(state.iterations() * 255);
+}
+BENCHMARK(HalfbandFirDecimate);
+
 } // namespace
 } // namespace dyx

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <emmintrin.h>
+
 namespace dyx
 {
 
@@ -23,27 +25,33 @@ public:
                       double newSampleRate);
 
     // Returns the new envelope.
-    virtual double Process(double x)
+    virtual double Process(double x) { return FollowLevel(DetectorLevel(x)); }
+
+    // The detector's two halves. The curve read depends on the sample alone, so a block can read
+    // all its samples first; the smoothing carries the envelope from sample to sample.
+    static double DetectorLevel(double x)
     {
         // The sign bit picks the record, so -0.0 reads the negative one. Both detector curves start
         // at input 0, so the read is the plain |x| * scale lookup.
         const TransferCurve& curve = std::signbit(x) ? gDetectorCurveNeg : gDetectorCurvePos;
-        const double level = LookupCurve(curve, std::fabs(x));
+        return LookupCurve(curve, std::fabs(x));
+    }
 
-        // A level equal to the envelope is no rise: it takes the hold and release path.
-        if (level > envelope)
-        {
-            holdCounter = 0;
-            envelope = (envelope - level) * attackCoef + level;
-        }
-        else if (holdCounter < holdSamples)
-        {
-            holdCounter += 1;
-        }
-        else
-        {
-            envelope = (envelope - level) * releaseCoef + level;
-        }
+    double FollowLevel(double level)
+    {
+        // A level equal to the envelope is no rise: it takes the hold and release path. Whether the
+        // level rises follows the programme from sample to sample, so the paths are chosen by masks
+        // and arithmetic rather than by jumps the processor would mispredict (compilers turn a plain
+        // conditional choice back into a jump). While the hold is 0, as in the chain, holding
+        // never happens.
+        const __m128d risingMask = _mm_cmpgt_sd(_mm_set_sd(level), _mm_set_sd(envelope));
+        const __m128d coef = _mm_or_pd(_mm_and_pd(risingMask, _mm_set_sd(attackCoef)),
+                                       _mm_andnot_pd(risingMask, _mm_set_sd(releaseCoef)));
+        const double smoothed = (envelope - level) * _mm_cvtsd_f64(coef) + level;
+        const std::int32_t rising = _mm_movemask_pd(risingMask) & 1;
+        const std::int32_t holding = (1 - rising) & static_cast<std::int32_t>(holdCounter < holdSamples);
+        holdCounter = (holdCounter + holding) * (1 - rising);
+        envelope = holding != 0 ? envelope : smoothed;
         return envelope;
     }
 

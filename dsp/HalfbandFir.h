@@ -56,7 +56,26 @@ public:
         return acc - d;
     }
 
+    // Zero-stuffed 2x interpolation of n samples: first[k] and second[k] are the outputs of
+    // Process(x[k]) and of the Process(0.) after it, to the last bit.
+    void Interpolate(const double* x, double* first, double* second, int n);
+
+    // 2x decimation of n pairs: pushes first[k], then second[k], and gives the output of the first
+    // push in out[k], to the last bit. The second push's output would be dropped, so it is not summed.
+    void Decimate(const double* first, const double* second, double* out, int n);
+
 private:
+    // Below this many pairs, the per-call path costs less than unpacking the line.
+    static constexpr int kMinPairsForStreams = 8;
+    // Pairs handled per pass over the streams.
+    static constexpr int kPairsPerPass = 256;
+
+    struct PairStreams;
+    void LoadStreams(PairStreams& s) const;
+    void StoreStreams(const PairStreams& s, int n);
+    void InterpolatePass(const double* x, double* first, double* second, int n);
+    void DecimatePass(const double* first, const double* second, double* out, int n);
+
     // Below 2^1023 in magnitude, two words cannot add up to infinity.
     static std::int32_t IsOutsized(double v) { return std::fabs(v) < 0x1p1023 ? 0 : 1; }
 

@@ -3,6 +3,7 @@
 #include "host/Sample.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace dyx
@@ -42,8 +43,18 @@ public:
             return;
         }
         const float* host = mHostInput + offset;
-        for (int i = 0; i < n; ++i)
-            mScratch[static_cast<std::size_t>(i)] = static_cast<sample>(host[i]);
+        // Two samples per conversion instruction; widening is exact either way.
+        double* out = mScratch.data();
+        int i = 0;
+        for (; i + 2 <= n; i += 2)
+        {
+            FloatPair f;
+            std::memcpy(&f, host + i, sizeof f);
+            const SamplePair d = __builtin_convertvector(f, SamplePair);
+            std::memcpy(out + i, &d, sizeof d);
+        }
+        for (; i < n; ++i)
+            out[i] = static_cast<sample>(host[i]);
     }
 
     // Output side: the first nFrames scratch samples go to host frames offset onwards.
@@ -53,8 +64,18 @@ public:
             return;
         float* host = mHostOutput + offset;
         const int n = Frames(nFrames);
-        for (int i = 0; i < n; ++i)
-            host[i] = static_cast<float>(mScratch[static_cast<std::size_t>(i)]);
+        // Two samples per conversion instruction, each rounded to nearest as a single conversion is.
+        const double* in = mScratch.data();
+        int i = 0;
+        for (; i + 2 <= n; i += 2)
+        {
+            SamplePair d;
+            std::memcpy(&d, in + i, sizeof d);
+            const FloatPair f = __builtin_convertvector(d, FloatPair);
+            std::memcpy(host + i, &f, sizeof f);
+        }
+        for (; i < n; ++i)
+            host[i] = static_cast<float>(in[i]);
     }
 
     // True once for every change from connected to disconnected since the previous call. A slot
@@ -68,6 +89,9 @@ public:
     }
 
 private:
+    using FloatPair = float __attribute__((vector_size(8)));
+    using SamplePair = double __attribute__((vector_size(16)));
+
     int Frames(int nFrames) const { return std::clamp(nFrames, 0, static_cast<int>(mScratch.size())); }
 
     bool mConnected = true;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace dyx
 {
@@ -44,6 +45,17 @@ public:
     // The detector and gain computer, for inspection.
     const compressor& Compressor() const { return mCompressor; }
 
+    // How RenderBlock runs the chain: in phases over slices of the block (what is sequential
+    // sample by sample, then the gain stage in passes), or sample by sample as the chain is
+    // written down. Both give the same bits; the plain path is what the phased one is checked
+    // against. Not to be changed while a block renders.
+    enum class ChainPath
+    {
+        kPhased,
+        kPlain,
+    };
+    void SetChainPath(ChainPath path) { mChainPath = path; }
+
     // Stored state
     bool SaveState(ChunkBuffer& chunk) const override;
     int LoadState(const ChunkBuffer& chunk, int startPos) override;
@@ -70,6 +82,32 @@ private:
     void DeclareParameters();
     void PassThroughBlock(sample** inputs, sample** outputs, int nFrames);
     void ApplyDetectorSettings(double attackMs, double releaseMs, double ratio, double thresholdDb);
+
+    // The parameter values and per-block constants one block runs with.
+    struct BlockSettings
+    {
+        double meterCoefficient;
+        double harmonics1;
+        double harmonics2;
+        double outputFactor;
+        double attackMs;
+        double releaseMs;
+        double ratio;
+        double thresholdDb;
+        double mix;
+        int interstage;
+        bool oversampled;
+        bool externalSidechain;
+    };
+    void RenderSamples(sample** inputs, sample** outputs, int nFrames, const BlockSettings& s);
+    void RenderSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
+    void RunSequentialStages(sample** inputs, int start, int n, const BlockSettings& s);
+    void RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s);
+    void RunDetectorAndGain(int from, int to);
+    void RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
+    void RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
+    void MixAndWrite(const double* dryL, const double* dryR, sample** inputs, sample** outputs, int start, int n,
+                     double mix);
     void RecoverFromNonFiniteState(bool oversampled);
     void PublishMeter(double reading);
 
@@ -113,6 +151,28 @@ private:
     // value differs from the one last applied (NaN after construction and reset: nothing applied yet).
     double mAppliedAttackMs = std::numeric_limits<double>::quiet_NaN();
     double mAppliedReleaseMs = std::numeric_limits<double>::quiet_NaN();
+
+    ChainPath mChainPath = ChainPath::kPhased;
+    // Per-sample values handed from the sequential stages to the gain-stage passes of one slice.
+    static constexpr int kSliceFrames = 256;
+    struct SliceValues
+    {
+        double inL[kSliceFrames]; // input stage outputs
+        double inR[kSliceFrames];
+        float detector[kSliceFrames]; // the side-chain sum, in single precision like every filter input
+        double envelope[kSliceFrames];
+        double gainReductionDb[kSliceFrames];
+        double gain[kSliceFrames];
+        double offset[kSliceFrames]; // the anti-denormal offset of each sample
+        std::uint8_t chainOn[kSliceFrames]; // Bypass as read for each sample: 1 runs the chain
+        double upFirst[kSliceFrames];  // oversampling: the up-sampler's outputs of both sub-steps,
+        double upSecond[kSliceFrames]; // then the gain stage's, then the kept down-sampler output
+        double wetL[kSliceFrames]; // the gain stage's output, then the mix less the offset
+        double wetR[kSliceFrames];
+        double dryL[kSliceFrames]; // oversampling: the delayed dry signal
+        double dryR[kSliceFrames];
+    };
+    std::unique_ptr<SliceValues> mSlice = std::make_unique<SliceValues>();
 
     // Handed from the audio thread to the editor and the tools.
     RelaxedAtomic<double> mMeterReading{0.};

@@ -2,7 +2,11 @@
 
 #include "dsp/TransferCurves.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace dyx
@@ -23,14 +27,95 @@ constexpr double kKneeFraction = 0.2;
 constexpr int kDryDelayLength = 64;
 constexpr double kOversamplingGain = 2.;
 
+// Two consecutive samples in the lanes of one SSE2 register, for the passes over a slice that have
+// no dependence from sample to sample.
+using Pair = double __attribute__((vector_size(16)));
+
 // The colouring polynomial x + (x³ + x²)·10^−0.75·10^−2.25; the two factors are applied one after
 // the other (their product is not folded into 0.001, which would change the last bits).
+template <typename T> inline T Harmonics(T x, double factor1, double factor2)
+{
+    const T q = x * x;
+    const T c = q * x;
+    const T r = ((c + q) * factor1) * factor2;
+    return r + x;
+}
+
+// In double precision whatever the argument's type (a filter's float output is widened first).
 inline double AddHarmonics(double x, double factor1, double factor2)
 {
-    const double q = x * x;
-    const double c = q * x;
-    const double r = ((c + q) * factor1) * factor2;
-    return r + x;
+    return Harmonics<double>(x, factor1, factor2);
+}
+
+// Two samples, each lane exactly as a single sample.
+inline Pair AddHarmonics(Pair x, double factor1, double factor2)
+{
+    return Harmonics<Pair>(x, factor1, factor2);
+}
+
+inline Pair LoadPair(const double* p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void StorePair(double* p, Pair v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Output: the chain's result, or the input itself for samples that read Bypass as off.
+inline void WriteOutput(sample** inputs, sample** outputs, int f, bool chainOn, double left, double right)
+{
+    if (chainOn)
+    {
+        outputs[0][f] = left;
+        outputs[1][f] = right;
+    }
+    else
+    {
+        outputs[0][f] = inputs[0][f];
+        outputs[1][f] = inputs[1][f];
+    }
+}
+
+bool SameCoefficients(const Biquad& a, const Biquad& b)
+{
+    return std::bit_cast<std::uint64_t>(a.a0) == std::bit_cast<std::uint64_t>(b.a0) &&
+           std::bit_cast<std::uint64_t>(a.a1) == std::bit_cast<std::uint64_t>(b.a1) &&
+           std::bit_cast<std::uint64_t>(a.a2) == std::bit_cast<std::uint64_t>(b.a2) &&
+           std::bit_cast<std::uint64_t>(a.b1) == std::bit_cast<std::uint64_t>(b.b1) &&
+           std::bit_cast<std::uint64_t>(a.b2) == std::bit_cast<std::uint64_t>(b.b2);
+}
+
+// Envelopes below this bound give no gain reduction: their level lies more than 1 dB below the
+// lowest level that could reduce (the knee's lower bound, or the threshold without a knee), a
+// margin far beyond any rounding of the logarithm, so the gain computer's result is known without
+// it. NaN bounds (and envelopes) never compare below, and then the full computation runs.
+double QuietEnvelopeBound(const compressor& c)
+{
+    const double lowestReducingDb = c.kneeWidthDb > 0. ? std::min(c.kneeLowDb, c.thresholdDb) : c.thresholdDb;
+    return std::exp((lowestReducingDb - 1.) * kDbToExponent);
+}
+
+// The gain computer, with quiet envelopes answered without the logarithm. For them the full
+// computation would refresh the slope, find the level outside the knee and below the threshold,
+// and clamp a positive reduction to 0 (which needs a positive slope); the shortcut leaves the
+// compressor's fields exactly as that would.
+double GainReductionDb(compressor& c, double envelope, double quietBelow)
+{
+    if (std::fabs(envelope) < quietBelow)
+    {
+        const double slope = c.limit != 0 ? 1.0 : 1.0 - 1.0 / c.ratio;
+        if (slope > 0.)
+        {
+            c.slope = slope;
+            c.computedGrDb = 0.;
+            return 0.;
+        }
+    }
+    return c.ComputeGainReduction(envelope);
 }
 
 // Limits of the words the audio path keeps from block to block, far above anything a signal
@@ -158,21 +243,44 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
         return;
     }
 
-    const double meterCoefficient = VuFollowCoefficient(fs);
-    const double harmonics1 = std::pow(10., -0.75);
-    const double harmonics2 = std::pow(10., -2.25);
-
     // The other parameters are taken once per block; Bypass is read again for every sample.
-    const double outputFactor = mOutputFactor.Get();
-    const double attackMs = mAttackMs.Get();
-    const double releaseMs = mReleaseMs.Get();
-    const double ratio = mRatio.Get();
-    const double thresholdDb = -mInputDb.Get();
-    const double mix = mMix.Get();
-    const int interstage = mInterstage.Get();
-    const bool oversampled = mOversampleFactor.Get() == 2;
-    const bool externalSidechain = mSidechain.Get() == 1;
+    BlockSettings s;
+    s.meterCoefficient = VuFollowCoefficient(fs);
+    s.harmonics1 = std::pow(10., -0.75);
+    s.harmonics2 = std::pow(10., -2.25);
+    s.outputFactor = mOutputFactor.Get();
+    s.attackMs = mAttackMs.Get();
+    s.releaseMs = mReleaseMs.Get();
+    s.ratio = mRatio.Get();
+    s.thresholdDb = -mInputDb.Get();
+    s.mix = mMix.Get();
+    s.interstage = mInterstage.Get();
+    s.oversampled = mOversampleFactor.Get() == 2;
+    s.externalSidechain = mSidechain.Get() == 1;
+    const bool oversampled = s.oversampled;
 
+    if (mChainPath == ChainPath::kPlain)
+    {
+        RenderSamples(inputs, outputs, nFrames, s);
+    }
+    else
+    {
+        for (int start = 0; start < nFrames; start += kSliceFrames)
+            RenderSlice(inputs, outputs, start, std::min(kSliceFrames, nFrames - start), s);
+    }
+
+    RecoverFromNonFiniteState(oversampled);
+
+    PublishMeter(mMeterValue);
+    const int wanted = mOversampleLatency.Get() * mBypass.Get();
+    if (wanted != GetLatency())
+        ReportLatency(wanted);
+}
+
+void DYX::RenderSamples(sample** inputs, sample** outputs, int nFrames, const BlockSettings& s)
+{
+    const double harmonics1 = s.harmonics1;
+    const double harmonics2 = s.harmonics2;
     for (int i = 0; i < nFrames; ++i)
     {
         // The offset flips sign before use, so it sits at the Nyquist frequency and the filters
@@ -187,12 +295,12 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
                                        harmonics2);
 
         // Side-chain source
-        const double scL = externalSidechain ? inputs[2][i] : sL;
-        const double scR = externalSidechain ? inputs[3][i] : sR;
+        const double scL = s.externalSidechain ? inputs[2][i] : sL;
+        const double scR = s.externalSidechain ? inputs[3][i] : sR;
 
         // Side-chain sum
-        const float sum = interstage == 1 ? static_cast<float>(InterstageShape(scR + scL))
-                                          : static_cast<float>((scR + scL) * kMonoSumFactor);
+        const float sum = s.interstage == 1 ? static_cast<float>(InterstageShape(scR + scL))
+                                            : static_cast<float>((scR + scL) * kMonoSumFactor);
 
         // Side-chain filters
         const double detectorIn = mScHighPeak.Process(mScMidPeak.Process(mScHighpass.Process(sum)));
@@ -202,13 +310,13 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
         mGainReductionDb = mCompressor.ComputeGainReduction(envelope);
 
         // Parameter follow-up: acts from the next sample on.
-        ApplyDetectorSettings(attackMs, releaseMs, ratio, thresholdDb);
+        ApplyDetectorSettings(s.attackMs, s.releaseMs, s.ratio, s.thresholdDb);
 
         mCurrentGain = std::exp(mGainReductionDb * kDbToExponent);
 
         // Gain stage, with the second colouring
         double pL, pR, dryL, dryR;
-        if (oversampled)
+        if (s.oversampled)
         {
             // Zero-stuffed 2x: the factor 2 restores the level the stuffing halves; the second
             // sub-sample's output is dropped (decimation).
@@ -230,12 +338,12 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
             dryL = inputs[0][i];
             dryR = inputs[1][i];
         }
-        const double wetL = outputFactor * pL;
-        const double wetR = outputFactor * pR;
+        const double wetL = s.outputFactor * pL;
+        const double wetR = s.outputFactor * pR;
 
         // Mix
-        const double mixL = (1 - mix) * dryL + mix * wetL;
-        const double mixR = (1 - mix) * dryR + mix * wetR;
+        const double mixL = (1 - s.mix) * dryL + s.mix * wetL;
+        const double mixR = (1 - s.mix) * dryR + s.mix * wetR;
 
         // Output
         const int bypass = mBypass.Get();
@@ -253,15 +361,219 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
         // Meter
         // The needle's target is the gain itself (the same expression as mCurrentGain, so reused).
         const double target = bypass == 1 ? mCurrentGain : 0.;
-        mMeterValue = VuFollowStep(mMeterState, target, meterCoefficient);
+        mMeterValue = VuFollowStep(mMeterState, target, s.meterCoefficient);
+    }
+}
+
+void DYX::RenderSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+{
+    RunSequentialStages(inputs, start, n, s);
+    if (s.oversampled)
+        RunGainStageOversampled(inputs, outputs, start, n, s);
+    else
+        RunGainStageBaseRate(inputs, outputs, start, n, s);
+}
+
+void DYX::RunSequentialStages(sample** inputs, int start, int n, const BlockSettings& s)
+{
+    SliceValues& v = *mSlice;
+    RunInputStage(inputs[0] + start, inputs[1] + start, n, s);
+
+    // Side-chain source and sum: the input stage's outputs or the side-chain inputs (no offset
+    // added), summed to mono, each sample on its own.
+    const double* sideL = s.externalSidechain ? inputs[2] + start : v.inL;
+    const double* sideR = s.externalSidechain ? inputs[3] + start : v.inR;
+    if (s.interstage == 1)
+    {
+        for (int i = 0; i < n; ++i)
+            v.detector[i] = static_cast<float>(InterstageShape(sideR[i] + sideL[i]));
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            v.detector[i] = static_cast<float>((sideR[i] + sideL[i]) * kMonoSumFactor);
     }
 
-    RecoverFromNonFiniteState(oversampled);
+    // The first sample runs alone: the parameter follow-up after it changes the detector and the
+    // gain computer from the next sample on. The settings hold for the whole block, so after the
+    // block's first sample every further call would change nothing.
+    RunDetectorAndGain(0, std::min(n, 1));
+    ApplyDetectorSettings(s.attackMs, s.releaseMs, s.ratio, s.thresholdDb);
+    RunDetectorAndGain(1, n);
 
-    PublishMeter(mMeterValue);
-    const int wanted = mOversampleLatency.Get() * mBypass.Get();
-    if (wanted != GetLatency())
-        ReportLatency(wanted);
+    // Meter: Bypass is read once per sample, for the meter and the output alike.
+    double meterState = mMeterState;
+    double meterValue = mMeterValue;
+    for (int i = 0; i < n; ++i)
+    {
+        const bool chainOn = mBypass.Get() == 1;
+        v.chainOn[i] = chainOn ? 1 : 0;
+        meterValue = VuFollowStep(meterState, chainOn ? v.gain[i] : 0., s.meterCoefficient);
+    }
+    mMeterState = meterState;
+    mMeterValue = meterValue;
+}
+
+void DYX::RunDetectorAndGain(int from, int to)
+{
+    if (from >= to)
+        return;
+    SliceValues& v = *mSlice;
+
+    // Side-chain filters and detector. Sample by sample through recursive states, so they are held
+    // in locals for the pass (in registers, not reloaded around every store of a result).
+    // The detector's curve read needs no state, so it runs as a pass of its own and the recursions
+    // (three filters, then the envelope) are left with only their own latency.
+    Biquad highpass = mScHighpass;
+    Biquad midPeak = mScMidPeak;
+    Biquad highPeak = mScHighPeak;
+    for (int i = from; i < to; ++i)
+        v.envelope[i] = highPeak.Process(midPeak.Process(highpass.Process(v.detector[i])));
+    mScHighpass = highpass;
+    mScMidPeak = midPeak;
+    mScHighPeak = highPeak;
+    for (int i = from; i < to; ++i)
+        v.envelope[i] = DYXCOMP::DetectorLevel(v.envelope[i]);
+    compressor detector = mCompressor;
+    for (int i = from; i < to; ++i)
+        v.envelope[i] = detector.FollowLevel(v.envelope[i]);
+    mCompressor = detector;
+
+    // Gain computer, then the gain; no reduction is a gain of exactly 1 (e^0), without the
+    // exponential.
+    const double quietBelow = QuietEnvelopeBound(mCompressor);
+    for (int i = from; i < to; ++i)
+        v.gainReductionDb[i] = GainReductionDb(mCompressor, v.envelope[i], quietBelow);
+    for (int i = from; i < to; ++i)
+        v.gain[i] = v.gainReductionDb[i] == 0. ? 1. : std::exp(v.gainReductionDb[i] * kDbToExponent);
+    mGainReductionDb = v.gainReductionDb[to - 1];
+    mCurrentGain = v.gain[to - 1];
+}
+
+void DYX::RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s)
+{
+    SliceValues& v = *mSlice;
+    for (int i = 0; i < n; ++i)
+    {
+        // The offset flips sign before use, so it sits at the Nyquist frequency and the filters
+        // never see exact zeros (which would let their states decay into denormals).
+        mAntiDenormalOffset = -mAntiDenormalOffset;
+        v.offset[i] = mAntiDenormalOffset;
+    }
+
+    // Both band-passes have the same settings, so they can step together in the two lanes of one
+    // register; each lane does exactly what Biquad::Process does. Every filter boundary is single
+    // precision.
+    if (!SameCoefficients(mInBandpassL, mInBandpassR))
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double g = v.offset[i];
+            v.inL[i] = AddHarmonics(mInBandpassL.Process(static_cast<float>(inL[i] + g)), s.harmonics1, s.harmonics2);
+            v.inR[i] = AddHarmonics(mInBandpassR.Process(static_cast<float>(inR[i] + g)), s.harmonics1, s.harmonics2);
+        }
+        return;
+    }
+    using FloatPair = float __attribute__((vector_size(8)));
+    const Biquad& f = mInBandpassL;
+    const Pair a0 = {f.a0, f.a0}, a1 = {f.a1, f.a1}, a2 = {f.a2, f.a2}, b1 = {f.b1, f.b1}, b2 = {f.b2, f.b2};
+    Pair z1 = {mInBandpassL.z1, mInBandpassR.z1};
+    Pair z2 = {mInBandpassL.z2, mInBandpassR.z2};
+    for (int i = 0; i < n; ++i)
+    {
+        const double g = v.offset[i];
+        const Pair raw = {inL[i] + g, inR[i] + g};
+        const Pair x = __builtin_convertvector(__builtin_convertvector(raw, FloatPair), Pair);
+        const Pair out = x * a0 + z1;
+        z1 = x * a1 + z2 - b1 * out;
+        z2 = x * a2 - b2 * out;
+        const Pair b = __builtin_convertvector(__builtin_convertvector(out, FloatPair), Pair);
+        const Pair sOut = AddHarmonics(b, s.harmonics1, s.harmonics2);
+        v.inL[i] = sOut[0];
+        v.inR[i] = sOut[1];
+    }
+    mInBandpassL.z1 = z1[0];
+    mInBandpassR.z1 = z1[1];
+    mInBandpassL.z2 = z2[0];
+    mInBandpassR.z2 = z2[1];
+}
+
+void DYX::RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+{
+    SliceValues& v = *mSlice;
+    // Gain stage, with the second colouring, then Output
+    auto wet = [&](const double* in, double* out, int i)
+    { StorePair(out + i, s.outputFactor * AddHarmonics(LoadPair(in + i) * LoadPair(v.gain + i), s.harmonics1, s.harmonics2)); };
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        wet(v.inL, v.wetL, i);
+        wet(v.inR, v.wetR, i);
+    }
+    for (; i < n; ++i)
+    {
+        v.wetL[i] = s.outputFactor * AddHarmonics(v.inL[i] * v.gain[i], s.harmonics1, s.harmonics2);
+        v.wetR[i] = s.outputFactor * AddHarmonics(v.inR[i] * v.gain[i], s.harmonics1, s.harmonics2);
+    }
+    MixAndWrite(inputs[0] + start, inputs[1] + start, inputs, outputs, start, n, s.mix);
+}
+
+void DYX::MixAndWrite(const double* dryL, const double* dryR, sample** inputs, sample** outputs, int start, int n,
+                      double mix)
+{
+    SliceValues& v = *mSlice;
+    // Mix, in passes over the slice; then the output, where each sample reads its inputs before
+    // writing its outputs, as hosts that process in place need.
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        StorePair(v.wetL + i, ((1 - mix) * LoadPair(dryL + i) + mix * LoadPair(v.wetL + i)) - LoadPair(v.offset + i));
+        StorePair(v.wetR + i, ((1 - mix) * LoadPair(dryR + i) + mix * LoadPair(v.wetR + i)) - LoadPair(v.offset + i));
+    }
+    for (; i < n; ++i)
+    {
+        v.wetL[i] = ((1 - mix) * dryL[i] + mix * v.wetL[i]) - v.offset[i];
+        v.wetR[i] = ((1 - mix) * dryR[i] + mix * v.wetR[i]) - v.offset[i];
+    }
+    for (i = 0; i < n; ++i)
+        WriteOutput(inputs, outputs, start + i, v.chainOn[i], v.wetL[i], v.wetR[i]);
+}
+
+void DYX::RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+{
+    SliceValues& v = *mSlice;
+    // Zero-stuffed 2x: the factor 2 restores the level the stuffing halves; of each pair of
+    // sub-samples only the first comes out of the down-sampler (decimation).
+    auto gainStage = [&](HalfbandFir& up, HalfbandFir& down, const double* in, double* wet)
+    {
+        up.Interpolate(in, v.upFirst, v.upSecond, n);
+        auto colour = [&](double* x, int i)
+        { StorePair(x + i, AddHarmonics(LoadPair(x + i) * LoadPair(v.gain + i), s.harmonics1, s.harmonics2) * kOversamplingGain); };
+        int i = 0;
+        for (; i + 2 <= n; i += 2)
+        {
+            colour(v.upFirst, i);
+            colour(v.upSecond, i);
+        }
+        for (; i < n; ++i)
+        {
+            v.upFirst[i] = AddHarmonics(v.upFirst[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
+            v.upSecond[i] = AddHarmonics(v.upSecond[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
+        }
+        down.Decimate(v.upFirst, v.upSecond, wet, n);
+        // Output
+        for (i = 0; i + 2 <= n; i += 2)
+            StorePair(wet + i, s.outputFactor * LoadPair(wet + i));
+        for (; i < n; ++i)
+            wet[i] = s.outputFactor * wet[i];
+    };
+    gainStage(mUpsamplerL, mDownsamplerL, v.inL, v.wetL);
+    gainStage(mUpsamplerR, mDownsamplerR, v.inR, v.wetR);
+
+    // The dry path is delayed by the filters' latency.
+    mDryDelayL.ProcessBlock(inputs[0] + start, v.dryL, n, kDryDelayLength);
+    mDryDelayR.ProcessBlock(inputs[1] + start, v.dryR, n, kDryDelayLength);
+    MixAndWrite(v.dryL, v.dryR, inputs, outputs, start, n, s.mix);
 }
 
 void DYX::RecoverFromNonFiniteState(bool oversampled)

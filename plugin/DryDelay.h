@@ -29,6 +29,28 @@ public:
         return lastOut;
     }
 
+    // n calls of Process over a run of samples, with the state in locals for the run.
+    void ProcessBlock(const double* x, double* out, int n, int length)
+    {
+        if (length > kCapacity)
+            length = kCapacity;
+        std::int32_t p = position;
+        double last = lastOut;
+        double* line = buffer.get();
+        const double g = static_cast<double>(gain);
+        for (int i = 0; i < n; ++i)
+        {
+            if (p >= length)
+                p = 0;
+            last = line[p];
+            line[p] = g * x[i];
+            ++p;
+            out[i] = last;
+        }
+        position = p;
+        lastOut = last;
+    }
+
     // After a NaN or infinity went in, the first `length` slots start again from silence. True when
     // they had to be cleared.
     bool ClearIfNotFinite(int length)

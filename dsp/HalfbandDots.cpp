@@ -1,0 +1,138 @@
+#include "dsp/HalfbandDots.h"
+
+#include "dsp/HalfbandFir.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace dyx
+{
+
+namespace
+{
+
+// The weighted taps at odd distances from the centre, outermost first: c[i] = h[2i + 1].
+inline double Tap(int i)
+{
+    return gHalfbandCoeffs[2 * i + 1];
+}
+
+using Lanes2 = double __attribute__((vector_size(16)));
+using Lanes4 = double __attribute__((vector_size(32)));
+
+// Vectors travel by reference only: passing a 32-byte vector by value from code built for the base
+// instruction set would use a different calling convention from code built for AVX2.
+template <typename V> [[gnu::always_inline]] inline void LoadPair(V& sum, const double* newer, const double* older)
+{
+    V a, b;
+    std::memcpy(&a, newer, sizeof a);
+    std::memcpy(&b, older, sizeof b);
+    sum = a + b;
+}
+
+// One output per lane, `kGroups` vectors in flight so that the additions of different groups
+// overlap; the arithmetic of every lane is exactly the scalar definition's.
+template <typename V, int kGroups>
+[[gnu::always_inline]] inline void DotGroups(const double* a, const double* centre, double offset, double* out)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    V acc[kGroups];
+    V pair;
+#pragma GCC unroll 4
+    for (int g = 0; g < kGroups; ++g)
+    {
+        LoadPair(pair, a + g * kLanes, a + g * kLanes - 63);
+        acc[g] = Tap(0) * pair;
+    }
+    for (int i = 1; i < 32; ++i)
+    {
+#pragma GCC unroll 4
+        for (int g = 0; g < kGroups; ++g)
+        {
+            LoadPair(pair, a + g * kLanes - i, a + g * kLanes - 63 + i);
+            acc[g] += Tap(i) * pair;
+        }
+    }
+#pragma GCC unroll 4
+    for (int g = 0; g < kGroups; ++g)
+    {
+        V c;
+        std::memcpy(&c, centre + g * kLanes, sizeof c);
+        acc[g] += 0.5 * c;
+        acc[g] -= offset;
+        std::memcpy(out + g * kLanes, &acc[g], sizeof acc[g]);
+    }
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void Dots(const double* a, const double* centre, double offset, double* out, int n)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    constexpr int kGroups = 4;
+    int k = 0;
+    for (; k + kGroups * kLanes <= n; k += kGroups * kLanes)
+        DotGroups<V, kGroups>(a + k, centre + k, offset, out + k);
+    for (; k + kLanes <= n; k += kLanes)
+        DotGroups<V, 1>(a + k, centre + k, offset, out + k);
+    for (; k < n; ++k)
+    {
+        double acc = Tap(0) * (a[k] + a[k - 63]);
+        for (int i = 1; i < 32; ++i)
+            acc += Tap(i) * (a[k - i] + a[k - 63 + i]);
+        acc += 0.5 * centre[k];
+        out[k] = acc - offset;
+    }
+}
+
+void DotsSse2(const double* a, const double* centre, double offset, double* out, int n)
+{
+    Dots<Lanes2>(a, centre, offset, out, n);
+}
+
+// AVX2 without FMA: the products are rounded before they are added, as in every other path.
+[[gnu::target("avx2")]] void DotsAvx2(const double* a, const double* centre, double offset, double* out, int n)
+{
+    Dots<Lanes4>(a, centre, offset, out, n);
+}
+
+SimdLevel BestLevel()
+{
+    return SimdLevelAvailable(SimdLevel::kAvx2) ? SimdLevel::kAvx2 : SimdLevel::kSse2;
+}
+
+std::atomic<SimdLevel>& Level()
+{
+    static std::atomic<SimdLevel> level{BestLevel()};
+    return level;
+}
+
+} // namespace
+
+bool SimdLevelAvailable(SimdLevel level)
+{
+    __builtin_cpu_init();
+    return level == SimdLevel::kSse2 || __builtin_cpu_supports("avx2");
+}
+
+SimdLevel ActiveSimdLevel()
+{
+    return Level().load(std::memory_order_relaxed);
+}
+
+bool SetSimdLevel(SimdLevel level)
+{
+    if (!SimdLevelAvailable(level))
+        return false;
+    Level().store(level, std::memory_order_relaxed);
+    return true;
+}
+
+void HalfbandDots(const double* a, const double* centre, double offset, double* out, int n)
+{
+    if (ActiveSimdLevel() == SimdLevel::kAvx2)
+        DotsAvx2(a, centre, offset, out, n);
+    else
+        DotsSse2(a, centre, offset, out, n);
+}
+
+} // namespace dyx

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace dyx
+{
+
+// Instruction sets the half-band dot products can run on. Every level gives the same bits: each
+// output is summed on its own, in the defined order, without fused multiply-add.
+enum class SimdLevel
+{
+    kSse2,
+    kAvx2,
+};
+
+bool SimdLevelAvailable(SimdLevel level);
+// The best level the processor offers, chosen once; or the one forced by SetSimdLevel.
+SimdLevel ActiveSimdLevel();
+// Forces a level, for comparing the levels with one another; false (and no change) when the
+// processor lacks it.
+bool SetSimdLevel(SimdLevel level);
+
+// The half-band filter's outputs at n consecutive times, over one of the two interleaved streams
+// of its line (a 2x filter's odd taps only ever meet words of one stream):
+//   out[k] = sum over i = 0 ... 31 of c[i] * (a[k - i] + a[k - 63 + i]), then + 0.5 * centre[k],
+//            then - offset,
+// with c[i] the tap at distance 63 - 2i from the centre, summed from i = 0 upward. a must be
+// readable from a[-63] to a[n - 1], centre from centre[0] to centre[n - 1]. Several outputs are
+// computed at once in SIMD lanes, one output per lane, so each keeps the order of the definition.
+void HalfbandDots(const double* a, const double* centre, double offset, double* out, int n);
+
+} // namespace dyx
