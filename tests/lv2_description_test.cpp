@@ -9,10 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -38,7 +39,13 @@ TEST(LV2Description, SymbolsAreMadeFromNames)
 TEST(LV2Description, EveryDeclaredParameterHasOneControlPortWithAValidUniqueSymbol)
 {
     const DYX dyx;
-    const std::regex valid("[_a-zA-Z][_a-zA-Z0-9]*");
+    // LV2 symbols: a letter or underscore, then letters, digits and underscores.
+    const auto valid = [](const std::string& symbol)
+    {
+        const auto word = [](char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)); };
+        return !symbol.empty() && !std::isdigit(static_cast<unsigned char>(symbol[0])) &&
+               std::all_of(symbol.begin(), symbol.end(), word);
+    };
     for (const LV2Variant variant : {LV2Variant::kMono, LV2Variant::kStereo})
     {
         const LV2PortLayout layout(variant, dyx);
@@ -46,7 +53,7 @@ TEST(LV2Description, EveryDeclaredParameterHasOneControlPortWithAValidUniqueSymb
         std::set<std::string> symbols;
         for (const LV2PortLayout::Port& port : layout.Ports())
         {
-            EXPECT_TRUE(std::regex_match(port.symbol, valid)) << port.symbol;
+            EXPECT_TRUE(valid(port.symbol)) << port.symbol;
             symbols.insert(port.symbol);
         }
         EXPECT_EQ(symbols.size(), layout.Ports().size());

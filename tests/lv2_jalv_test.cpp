@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -28,11 +27,14 @@ using namespace std::chrono_literals;
 // The last value jalv printed for an output port ("meter = 0.731234"), or -1 before any.
 double LastPrinted(const std::string& output, const std::string& symbol)
 {
-    const std::regex line("(^|\n|> )" + symbol + " = ([-0-9.]+)");
+    const std::string key = symbol + " = ";
     double value = -1.;
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator();
-         ++it)
-        value = std::strtod((*it)[2].str().c_str(), nullptr);
+    for (std::size_t at = output.find(key); at != std::string::npos; at = output.find(key, at + 1))
+    {
+        // Only at the start of a line or after the console's prompt, not inside another name.
+        if (at == 0 || output[at - 1] == '\n' || output[at - 1] == ' ')
+            value = std::strtod(output.c_str() + at + key.size(), nullptr);
+    }
     return value;
 }
 
