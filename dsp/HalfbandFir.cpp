@@ -34,6 +34,12 @@ bool HalfbandFir::IsFinite() const
     return std::all_of(line, line + kLength, [](double w) { return std::isfinite(w); });
 }
 
+bool HalfbandFir::IsWithin(double limit) const
+{
+    const double* line = mBuffer + mNewest;
+    return std::all_of(line, line + kLength, [limit](double w) { return std::fabs(w) <= limit; });
+}
+
 double HalfbandFir::SumEverySlot(const double* line) const
 {
     double acc = 0.0;

@@ -25,6 +25,8 @@ public:
 
     // False while a NaN or an infinity is in the delay line.
     bool IsFinite() const;
+    // False while a word of the delay line is larger in magnitude than limit, or a NaN.
+    bool IsWithin(double limit) const;
 
     double Process(double x)
     {

@@ -20,35 +20,41 @@ public:
     sample* Scratch() { return mScratch.data(); }
     const sample* Scratch() const { return mScratch.data(); }
 
-    // Resizes the scratch buffer to frames samples (reallocating only to grow) and clears it.
+    // Resizes the scratch buffer to frames samples and clears it. Not for the audio thread: it may
+    // allocate.
     void SetLength(int frames) { mScratch.assign(static_cast<std::size_t>(std::max(frames, 0)), 0.0); }
 
     void Clear() { std::fill(mScratch.begin(), mScratch.end(), 0.0); }
 
-    // Input side: converts nFrames host samples into the scratch buffer. A host that hands over
-    // no buffer gets silence rather than a crash.
-    void ReadHost(const float* host, int nFrames)
+    // The host buffer of the block being processed (nullptr: none). An input slot reads from it, an
+    // output slot writes into it, one slice of at most the scratch length at a time.
+    void SetHostInput(const float* host) { mHostInput = host; }
+    void SetHostOutput(float* host) { mHostOutput = host; }
+
+    // Input side: converts host frames offset .. offset + nFrames - 1 into the scratch buffer. A
+    // host that hands over no buffer gets silence rather than a crash.
+    void ReadHost(int offset, int nFrames)
     {
         const int n = Frames(nFrames);
-        if (!host)
+        if (!mHostInput)
         {
             std::fill(mScratch.begin(), mScratch.begin() + n, 0.0);
             return;
         }
+        const float* host = mHostInput + offset;
         for (int i = 0; i < n; ++i)
             mScratch[static_cast<std::size_t>(i)] = static_cast<sample>(host[i]);
     }
 
-    // Output side: where the block's samples go afterwards (nullptr: nowhere).
-    void SetHostOutput(float* host) { mHostOutput = host; }
-
-    void WriteHost(int nFrames) const
+    // Output side: the first nFrames scratch samples go to host frames offset onwards.
+    void WriteHost(int offset, int nFrames) const
     {
         if (!mHostOutput)
             return;
+        float* host = mHostOutput + offset;
         const int n = Frames(nFrames);
         for (int i = 0; i < n; ++i)
-            mHostOutput[i] = static_cast<float>(mScratch[static_cast<std::size_t>(i)]);
+            host[i] = static_cast<float>(mScratch[static_cast<std::size_t>(i)]);
     }
 
     // True once for every change from connected to disconnected since the previous call. A slot
@@ -67,6 +73,7 @@ private:
     bool mConnected = true;
     bool mConnectedBefore = true;
     std::vector<sample> mScratch;
+    const float* mHostInput = nullptr;
     float* mHostOutput = nullptr;
 };
 

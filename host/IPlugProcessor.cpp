@@ -1,6 +1,7 @@
 #include "host/IPlugProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dyx
 {
@@ -53,7 +54,7 @@ IPlugProcessor::IPlugProcessor(const Config& config)
 {
     // Every slot starts connected; the first block connects what the host's layout has.
     mBypassDelay.SetLength(config.latency);
-    SetBlockLength(kInitialBlockLength);
+    SetMaxBlockSize(kInitialBlockLength);
 }
 
 std::vector<ChannelSlot>& IPlugProcessor::Slots(ChannelDirection direction)
@@ -83,6 +84,11 @@ int IPlugProcessor::MaxChannels(ChannelDirection direction) const
     return Count(Slots(direction));
 }
 
+bool IPlugProcessor::IsSampleRateSupported(double sampleRate) const
+{
+    return sampleRate > 0. && std::isfinite(sampleRate);
+}
+
 void IPlugProcessor::ReportLatency(int latency)
 {
     mLatency.store(latency, std::memory_order_relaxed);
@@ -102,13 +108,13 @@ void IPlugProcessor::ConnectChannels(ChannelDirection direction, int first, int 
         {
             pointers[Index(i)] = slot.Scratch();
             // A host buffer from an earlier block may no longer exist.
+            slot.SetHostInput(nullptr);
             slot.SetHostOutput(nullptr);
         }
     }
 }
 
-void IPlugProcessor::AttachHostBuffers(int first, int count, const float* const* hostInputs, int nHostInputs,
-                                       int nFrames)
+void IPlugProcessor::AttachHostBuffers(int first, int count, const float* const* hostInputs, int nHostInputs)
 {
     const SlotRange range = ClipRange(first, count, Count(mInputSlots));
     int next = 0;
@@ -118,9 +124,8 @@ void IPlugProcessor::AttachHostBuffers(int first, int count, const float* const*
         if (!slot.IsConnected())
             continue;
         // A slot left without a host buffer reads silence.
-        const float* host = next < nHostInputs ? hostInputs[next] : nullptr;
+        slot.SetHostInput(next < nHostInputs ? hostInputs[next] : nullptr);
         ++next;
-        slot.ReadHost(host, nFrames);
         mInputPointers[Index(i)] = slot.Scratch();
     }
 }
@@ -140,11 +145,11 @@ void IPlugProcessor::AttachHostBuffers(int first, int count, float* const* hostO
     }
 }
 
-void IPlugProcessor::SetBlockLength(int frames)
+int IPlugProcessor::SetMaxBlockSize(int maxFrames)
 {
-    frames = std::max(frames, 0);
+    const int frames = std::clamp(maxFrames, 1, kMaxBlockLength);
     if (frames == mBlockLength)
-        return;
+        return frames;
     mBlockLength = frames;
     for (std::size_t i = 0; i < mInputSlots.size(); ++i)
     {
@@ -156,6 +161,7 @@ void IPlugProcessor::SetBlockLength(int frames)
         mOutputSlots[i].SetLength(frames);
         mOutputPointers[i] = mOutputSlots[i].Scratch();
     }
+    return frames;
 }
 
 void IPlugProcessor::ClearDisconnectedInputs()
@@ -177,6 +183,24 @@ void IPlugProcessor::PassThrough(int nFrames)
         std::fill(mOutputPointers[j], mOutputPointers[j] + n, 0.0);
 }
 
+void IPlugProcessor::ProcessSlice(int offset, int nFrames, bool masterBypass)
+{
+    for (ChannelSlot& slot : mInputSlots)
+    {
+        if (slot.IsConnected())
+            slot.ReadHost(offset, nFrames);
+    }
+    if (masterBypass)
+        PassThrough(nFrames);
+    else
+        RenderBlock(mInputPointers.data(), mOutputPointers.data(), nFrames);
+    for (const ChannelSlot& slot : mOutputSlots)
+    {
+        if (slot.IsConnected())
+            slot.WriteHost(offset, nFrames);
+    }
+}
+
 void IPlugProcessor::ProcessBuffers(const float* const* hostInputs, int nHostInputs,
                                     float* const* hostOutputs, int nHostOutputs, int nFrames,
                                     int inputChannels, int outputChannels, int sidechainIndex,
@@ -190,12 +214,6 @@ void IPlugProcessor::ProcessBuffers(const float* const* hostInputs, int nHostInp
     nHostOutputs = std::max(nHostOutputs, 0);
     const int frames = std::max(nFrames, 0);
 
-    if (frames > mBlockLength)
-    {
-        SetBlockLength(frames);
-        ResetProcessing();
-    }
-
     // Inputs: the main channels from host index 0, the side-chain from its own index into the
     // side-chain slot.
     const int nInputSlots = Count(mInputSlots);
@@ -206,12 +224,12 @@ void IPlugProcessor::ProcessBuffers(const float* const* hostInputs, int nHostInp
     if (mChannelConfigs.maxInputBuses > 1 && hasSidechain)
     {
         ConnectChannels(ChannelDirection::Input, mSidechainSlot, 1, true);
-        AttachHostBuffers(0, c, hostInputs, nHostInputs, frames);
-        AttachHostBuffers(mSidechainSlot, 1, hostInputs + sidechainIndex, 1, frames);
+        AttachHostBuffers(0, c, hostInputs, nHostInputs);
+        AttachHostBuffers(mSidechainSlot, 1, hostInputs + sidechainIndex, 1);
     }
     else
     {
-        AttachHostBuffers(0, c, hostInputs, nHostInputs, frames);
+        AttachHostBuffers(0, c, hostInputs, nHostInputs);
     }
     ClearDisconnectedInputs();
 
@@ -222,15 +240,24 @@ void IPlugProcessor::ProcessBuffers(const float* const* hostInputs, int nHostInp
     ConnectChannels(ChannelDirection::Output, d, nOutputSlots - d, false);
     AttachHostBuffers(0, nOutputSlots, hostOutputs, nHostOutputs);
 
-    if (masterBypass)
-        PassThrough(frames);
-    else
-        RenderBlock(mInputPointers.data(), mOutputPointers.data(), nFrames);
-
-    for (const ChannelSlot& slot : mOutputSlots)
+    if (frames == 0)
     {
-        if (slot.IsConnected())
-            slot.WriteHost(frames);
+        // An empty block touches no buffer but still reaches the plug-in, whose end-of-block work
+        // (meter, latency) runs whatever the count.
+        if (masterBypass)
+            PassThrough(0);
+        else
+            RenderBlock(mInputPointers.data(), mOutputPointers.data(), nFrames);
+        return;
+    }
+    // The chain keeps its state from call to call, so consecutive slices give the samples one call
+    // over the whole block would: a host's block longer than the buffers needs neither a reset nor
+    // memory on the audio thread.
+    for (int done = 0; done < frames;)
+    {
+        const int n = std::min(mBlockLength, frames - done);
+        ProcessSlice(done, n, masterBypass);
+        done += n;
     }
 }
 

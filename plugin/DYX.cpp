@@ -12,6 +12,11 @@ DYX::DYX(const InstanceInfo& info) : IPlugAAX(info, kDYXConfig)
     OnParamReset(ParamSource::kReset);
 }
 
+bool DYX::IsSampleRateSupported(double sampleRate) const
+{
+    return IPlugAAX::IsSampleRateSupported(sampleRate) && sampleRate >= kMinSampleRate;
+}
+
 void DYX::DeclareParameters()
 {
     GetParam(kInput)->DefineFloat("Input", 0., 0., 60., 1., "dB");

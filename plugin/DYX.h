@@ -8,6 +8,7 @@
 #include "plugin/DYXConfig.h"
 #include "plugin/DryDelay.h"
 
+#include <cstdint>
 #include <limits>
 
 namespace dyx
@@ -16,7 +17,14 @@ namespace dyx
 class DYX final : public IPlugAAX
 {
 public:
+    // The lowest sample rate DYX runs at: the side-chain's fixed 10 kHz peak filter, and Mid Freq
+    // at its top, must stay below the Nyquist frequency (at 20 kHz and below they reach or pass it
+    // and the filters blow up). 22.05 kHz is the lowest rate hosts use above that.
+    static constexpr double kMinSampleRate = 22050.;
+
     explicit DYX(const InstanceInfo& info = {});
+
+    bool IsSampleRateSupported(double sampleRate) const override;
 
     using IPluginBase::OnParamChange;
     void OnParamChange(int paramIdx) override;
@@ -30,6 +38,9 @@ public:
     double MeterReading() const { return mMeterReading.Get(); }
     // The gain reduction of the last processed sample, in dB (0 or negative).
     double LastGainReductionDb() const { return mPublishedGainReductionDb.Get(); }
+    // How many blocks ended with state that had to be cleared (a NaN, an infinity or an outsized
+    // value, which only garbage input leaves); a sane signal never adds to it.
+    std::uint32_t StateRecoveries() const { return mStateRecoveries.Get(); }
     // The detector and gain computer, for inspection.
     const compressor& Compressor() const { return mCompressor; }
 
@@ -106,6 +117,8 @@ private:
     // Handed from the audio thread to the editor and the tools.
     RelaxedAtomic<double> mMeterReading{0.};
     RelaxedAtomic<double> mPublishedGainReductionDb{0.};
+    // Written by the audio thread only.
+    RelaxedAtomic<std::uint32_t> mStateRecoveries{0};
 };
 
 } // namespace dyx

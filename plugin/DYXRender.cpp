@@ -3,6 +3,7 @@
 #include "dsp/TransferCurves.h"
 
 #include <cmath>
+#include <limits>
 
 namespace dyx
 {
@@ -32,19 +33,42 @@ inline double AddHarmonics(double x, double factor1, double factor2)
     return r + x;
 }
 
-void ClearIfNotFinite(Biquad& filter)
+// Limits of the words the audio path keeps from block to block, far above anything a signal
+// reaching the input at +60 dBFS (1000) leaves there, and low enough that a state within them
+// cannot push the next block's output past the single-precision range (the colouring is cubic and
+// applied twice, Output adds up to 30 dB). A word beyond its limit can only come from garbage (a
+// sample of 1e30, FLT_MAX) and would otherwise ring out for seconds; NaN is beyond every limit.
+// - the input band-pass states: the stage's output is of their size, and a 1e5 there gives at most
+//   1e12 after the first colouring, about 3e34 at the output;
+// - the upsamplers' lines hold the coloured input, at most 1e12 from a band-pass within its limit;
+//   their gain is below 1.9, so the second colouring and the factor 2 give at most 1.4e34;
+// - the downsamplers' lines then stay below 1e35, which Output and the filter's gain keep below
+//   6e36.
+constexpr double kInputStageLimit = 1e5;
+constexpr double kUpsamplerLimit = 1e12;
+constexpr double kDownsamplerLimit = 1e35;
+
+bool IsWithin(const Biquad& filter, double limit)
 {
-    if (!std::isfinite(filter.z1) || !std::isfinite(filter.z2))
-    {
-        filter.z1 = 0.;
-        filter.z2 = 0.;
-    }
+    return std::fabs(filter.z1) <= limit && std::fabs(filter.z2) <= limit;
 }
 
-void ClearIfNotFinite(HalfbandFir& filter)
+// True when the filter had to be cleared.
+bool ClearUnlessWithin(Biquad& filter, double limit)
 {
-    if (!filter.IsFinite())
-        filter.Clear();
+    if (IsWithin(filter, limit))
+        return false;
+    filter.z1 = 0.;
+    filter.z2 = 0.;
+    return true;
+}
+
+bool ClearUnlessWithin(HalfbandFir& filter, double limit)
+{
+    if (filter.IsWithin(limit))
+        return false;
+    filter.Clear();
+    return true;
 }
 
 } // namespace
@@ -242,28 +266,43 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
 
 void DYX::RecoverFromNonFiniteState(bool oversampled)
 {
-    // A NaN or infinity from the host would otherwise stay in the recursive filters for ever;
-    // checking once per block keeps finite input bit-exact and costs nothing per sample.
-    ClearIfNotFinite(mScHighpass);
-    ClearIfNotFinite(mInBandpassL);
-    ClearIfNotFinite(mInBandpassR);
-    ClearIfNotFinite(mScMidPeak);
-    ClearIfNotFinite(mScHighPeak);
+    // A NaN, an infinity or an outsized value from the host would otherwise stay in the recursive
+    // filters for a long time (for ever, for NaN); checking once per block keeps a sane signal
+    // bit-exact and costs nothing per sample. The side-chain only drives the detector, whose curve
+    // holds any level within its range, so there only words that are not numbers must go.
+    constexpr double kAnyFinite = std::numeric_limits<double>::max();
+    bool cleared = false;
+    cleared |= ClearUnlessWithin(mScHighpass, kAnyFinite);
+    cleared |= ClearUnlessWithin(mInBandpassL, kInputStageLimit);
+    cleared |= ClearUnlessWithin(mInBandpassR, kInputStageLimit);
+    cleared |= ClearUnlessWithin(mScMidPeak, kAnyFinite);
+    cleared |= ClearUnlessWithin(mScHighPeak, kAnyFinite);
     // The oversampling filters and dry delays change only in blocks that ran them, and every such
     // block ended with this check.
     if (oversampled)
     {
-        ClearIfNotFinite(mUpsamplerL);
-        ClearIfNotFinite(mDownsamplerL);
-        ClearIfNotFinite(mUpsamplerR);
-        ClearIfNotFinite(mDownsamplerR);
-        mDryDelayL.ClearIfNotFinite(kDryDelayLength);
-        mDryDelayR.ClearIfNotFinite(kDryDelayLength);
+        cleared |= ClearUnlessWithin(mUpsamplerL, kUpsamplerLimit);
+        cleared |= ClearUnlessWithin(mDownsamplerL, kDownsamplerLimit);
+        cleared |= ClearUnlessWithin(mUpsamplerR, kUpsamplerLimit);
+        cleared |= ClearUnlessWithin(mDownsamplerR, kDownsamplerLimit);
+        // The dry path only delays the input, so it can hold nothing larger than what came in.
+        cleared |= mDryDelayL.ClearIfNotFinite(kDryDelayLength);
+        cleared |= mDryDelayR.ClearIfNotFinite(kDryDelayLength);
     }
+    // The detector's level is read through a curve of bounded range and the needle follows a gain
+    // of 0..1, so neither can hold a finite value that later overflows.
     if (!std::isfinite(mCompressor.envelope))
+    {
         mCompressor.envelope = 0.;
+        cleared = true;
+    }
     if (!std::isfinite(mMeterState))
+    {
         mMeterState = 1.;
+        cleared = true;
+    }
+    if (cleared)
+        mStateRecoveries.Set(mStateRecoveries.Get() + 1);
 }
 
 } // namespace dyx

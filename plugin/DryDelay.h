@@ -29,17 +29,19 @@ public:
         return lastOut;
     }
 
-    // After a NaN or infinity went in, the first `length` slots start again from silence.
-    void ClearIfNotFinite(int length)
+    // After a NaN or infinity went in, the first `length` slots start again from silence. True when
+    // they had to be cleared.
+    bool ClearIfNotFinite(int length)
     {
         length = std::clamp(length, 0, kCapacity);
         bool finite = std::isfinite(lastOut);
         for (int i = 0; i < length; ++i)
             finite = finite && std::isfinite(buffer[i]);
         if (finite)
-            return;
+            return false;
         std::fill(buffer.get(), buffer.get() + length, 0.);
         lastOut = 0.;
+        return true;
     }
 
     // The stored samples are kept: after a reset the line plays out what it held.

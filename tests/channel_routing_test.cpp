@@ -420,33 +420,54 @@ TEST(ChannelRouting, EmptyBlocksStillReachRenderBlockAndTouchNothing)
     }
 }
 
-TEST(ChannelRouting, LongerBlockGrowsAndClearsScratchOnceShorterChangesNothing)
+TEST(ChannelRouting, ABlockLongerThanTheBuffersArrivesInSlicesWithoutResetOrGrowth)
 {
     RecordingProcessor processor;
     processor.scribbleOn = {1, 3}; // the slots a mono layout leaves disconnected
-    HostBuffers host(1, 1, 1024);
+    HostBuffers host(1, 1, 1300);
 
     host.Render(processor, 512, 1, 1, 0);
-    host.Render(processor, 512, 1, 1, 0);
-    // Scratch is not cleared between blocks of the same length, so growth has something to clear.
-    EXPECT_EQ(processor.inputsSeen[1], std::vector<sample>(512, 7.0));
-    EXPECT_EQ(processor.outputsOnEntry[1][5], RecordingProcessor::Pattern(1, 5));
+
+    // 1300 frames through 512-frame buffers: 512, 512 and 276, each from its own part of the host
+    // buffers, and every slice's output lands in its own part.
+    host.Render(processor, 1300, 1, 1, 0);
+    EXPECT_EQ(processor.GetBlockLength(), 512);
     EXPECT_EQ(processor.resets, 0);
+    EXPECT_EQ(processor.renders, 4);
+    EXPECT_EQ(processor.framesSeen, 276);
+    const std::vector<sample> whole = host.Input(0, 1300);
+    EXPECT_EQ(processor.inputsSeen[0], std::vector<sample>(whole.begin() + 1024, whole.end()));
+    // Scratch is not cleared by a longer block: the disconnected slot still holds its marks.
+    EXPECT_EQ(processor.inputsSeen[3], std::vector<sample>(276, 7.0));
+    std::vector<float> expected = RenderedPattern(0, 512);
+    const std::vector<float> tail = RenderedPattern(0, 276);
+    expected.insert(expected.end(), expected.begin(), expected.begin() + 512);
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(host.outputs[0], expected);
+}
 
-    host.Render(processor, 1024, 1, 1, 0);
-    EXPECT_EQ(processor.GetBlockLength(), 1024);
-    EXPECT_EQ(processor.resets, 1);
-    EXPECT_EQ(processor.inputsSeen[1], Zeros(1024));
-    EXPECT_EQ(processor.inputsSeen[3], Zeros(1024));
-    EXPECT_EQ(processor.outputsOnEntry[0], Zeros(1024));
-    EXPECT_EQ(processor.outputsOnEntry[1], Zeros(1024));
-    EXPECT_EQ(processor.inputsSeen[0], host.Input(0, 1024));
-    EXPECT_EQ(host.outputs[0], RenderedPattern(0, 1024));
-
-    host.Render(processor, 256, 1, 1, 0);
-    EXPECT_EQ(processor.GetBlockLength(), 1024);
-    EXPECT_EQ(processor.resets, 1);
-    EXPECT_EQ(processor.inputsSeen[3], std::vector<sample>(256, 7.0));
+TEST(ChannelRouting, MaxBlockSizeSizesTheBuffersBeforeAudioWithinTheLimit)
+{
+    struct Case
+    {
+        int announced;
+        int length;
+    };
+    for (const Case c : {Case{1024, 1024}, Case{64, 64}, Case{0, 1}, Case{-3, 1}, Case{INT_MAX, 8192},
+                         Case{1'000'000'000, IPlugProcessor::kMaxBlockLength}})
+    {
+        SCOPED_TRACE(c.announced);
+        RecordingProcessor processor;
+        EXPECT_EQ(processor.SetMaxBlockSize(c.announced), c.length);
+        EXPECT_EQ(processor.GetBlockLength(), c.length);
+        const int rest = (c.length + 1) / 2;
+        HostBuffers host(1, 1, 2 * c.length + rest);
+        host.Render(processor, 2 * c.length + rest, 1, 1, 0);
+        EXPECT_EQ(processor.resets, 0);
+        EXPECT_EQ(processor.renders, 3);
+        EXPECT_EQ(processor.framesSeen, rest);
+        EXPECT_EQ(processor.GetBlockLength(), c.length);
+    }
 }
 
 TEST(ChannelRouting, RemovedSidechainReadsSilenceFromTheNextBlock)
@@ -612,6 +633,21 @@ TEST(ChannelRouting, NoAllocationAfterTheFirstBlock)
     }
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_EQ(processor.resets, 0);
+}
+
+TEST(ChannelRouting, BlocksLongerThanTheBuffersAllocateNothing)
+{
+    RecordingProcessor processor;
+    HostBuffers host(3, 2, 3 * IPlugProcessor::kInitialBlockLength + 11);
+    host.Render(processor, 512, 2, 2, 2);
+
+    dyx::test::AllocationCounter counter;
+    host.Render(processor, 3 * IPlugProcessor::kInitialBlockLength + 11, 2, 2, 2);
+    processor.ReportLatency(64);
+    host.Render(processor, 3 * IPlugProcessor::kInitialBlockLength + 11, 2, 2, 2, true);
+    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(processor.resets, 0);
+    EXPECT_EQ(processor.GetBlockLength(), IPlugProcessor::kInitialBlockLength);
 }
 
 TEST(ChannelRouting, ThreadedLatencyIsReadWholeWhileBlocksRun)

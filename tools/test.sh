@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every test: the optimised build, then AddressSanitizer + UndefinedBehaviorSanitizer,
-# then the threaded tests under ThreadSanitizer.
+# then the threaded tests under ThreadSanitizer, then the fuzz targets for a fixed number of runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -28,5 +28,10 @@ tools/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWit
 rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
 build-fuzz/fuzz/dyx_state_fuzz -runs=200000 -seed=1 -max_len=512 -print_final_stats=1 \
     build-fuzz/corpus fuzz/corpus
+
+echo "== libFuzzer over the host binding (clang, AddressSanitizer + UndefinedBehaviorSanitizer)"
+rm -rf build-fuzz/host-corpus && mkdir -p build-fuzz/host-corpus
+ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/dyx_host_fuzz -runs=HOSTRUNS -seed=1 -max_len=2048 \
+    -rss_limit_mb=2048 -print_final_stats=1 build-fuzz/host-corpus fuzz/host-corpus
 
 echo "== all tests passed"

@@ -15,6 +15,9 @@ public:
     virtual double GetSampleRate() const = 0;
     virtual AAXStemFormat GetInputStemFormat() const = 0;
     virtual AAXStemFormat GetOutputStemFormat() const = 0;
+    // The most frames the host will pass in one render call, or 0 when it does not say. The effect
+    // sizes its buffers for it before audio starts; longer calls still work.
+    virtual int GetMaxBlockSize() const { return 0; }
     // The effect's signal latency in samples. Called on the audio thread: the host must neither
     // block nor allocate here.
     virtual void SetSignalLatency(int samples) = 0;

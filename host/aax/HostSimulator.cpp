@@ -46,7 +46,7 @@ void HostSimulator::Release()
     mChannels = 0;
 }
 
-int HostSimulator::Instantiate(int channels, double sampleRate, const char* hostName)
+int HostSimulator::Instantiate(int channels, double sampleRate, const char* hostName, int maxBlockSize)
 {
     const AAXComponentDescription* component =
         channels >= 1 && channels <= kMaxChannels ? mDescription.ComponentForChannels(channels) : nullptr;
@@ -56,6 +56,7 @@ int HostSimulator::Instantiate(int channels, double sampleRate, const char* host
     Release();
     mHostName = hostName ? hostName : "";
     mSampleRate = sampleRate;
+    mMaxBlockSize = maxBlockSize;
     mInputStemFormat = component->inputStemFormat;
     mOutputStemFormat = component->outputStemFormat;
     mLatency.Set(0);

@@ -49,11 +49,12 @@ public:
     const AAXEffectDescription& Description() const { return mDescription; }
 
     // Picks the mono (1) or stereo (2) component from the description, instantiates the effect
-    // through its factory, initialises it (host name, parameter registration) and sets the sample
-    // rate. Returns an AAX result code: 0 on success; kAAXErrorInvalidArgument for a channel count
-    // no component has (0, or more than 2) or a sample rate that is not a positive number;
-    // kAAXErrorNotInitialised when the factory makes no effect. A new instance replaces the old.
-    int Instantiate(int channels, double sampleRate, const char* hostName = nullptr);
+    // through its factory, initialises it (host name, parameter registration, the largest block
+    // when maxBlockSize > 0) and sets the sample rate. Returns an AAX result code: 0 on success;
+    // kAAXErrorInvalidArgument for a channel count no component has (0, or more than 2), a sample
+    // rate that is not a positive number or that the effect refuses; kAAXErrorNotInitialised when
+    // the factory makes no effect. A new instance replaces the old; a failed one leaves none.
+    int Instantiate(int channels, double sampleRate, const char* hostName = nullptr, int maxBlockSize = 0);
     int Channels() const { return mChannels; }
 
     // Host-side parameters, in registration order (the master bypass first); empty before
@@ -114,6 +115,7 @@ private:
     double GetSampleRate() const override { return mSampleRate; }
     AAXStemFormat GetInputStemFormat() const override { return mInputStemFormat; }
     AAXStemFormat GetOutputStemFormat() const override { return mOutputStemFormat; }
+    int GetMaxBlockSize() const override { return mMaxBlockSize; }
     void SetSignalLatency(int samples) override { mLatency.Set(samples); }
 
     // AAXAutomationDelegate: a value request comes straight back as the host's parameter change.
@@ -126,6 +128,7 @@ private:
     AAXEffectDescription mDescription;
     std::string mHostName;
     double mSampleRate = 0.;
+    int mMaxBlockSize = 0;
     AAXStemFormat mInputStemFormat = kAAXStemFormatNone;
     AAXStemFormat mOutputStemFormat = kAAXStemFormatNone;
     int mChannels = 0;

@@ -26,19 +26,20 @@ int LimitEditorSide(int value, int minimum, int maximum)
 
 IPlugAAX::IPlugAAX(const InstanceInfo& info, const Config& config)
     : IPlugAPIBase(config), IPlugProcessor(config), mInstanceInfo(info),
-      mHostName(info.hostName ? info.hostName : ""),
-      mEditorTimer(kEditorTimerPeriod, [this] { DrainEditorQueue(); })
+      mHostName(info.hostName ? info.hostName : "")
 {
 }
 
 IPlugAAX::~IPlugAAX()
 {
-    mEditorTimer.Stop();
+    SharedTimer::ForEditors().Unsubscribe(mEditorTick);
 }
 
 AAXResult IPlugAAX::Initialize(AAXController& controller, AAXAutomationDelegate& automation)
 {
-    if (mInitialised)
+    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    const double sampleRate = controller.GetSampleRate();
+    if (mInitialised || !IsSampleRateSupported(sampleRate))
         return kAAXErrorInvalidArgument;
     mInitialised = true;
     mController = &controller;
@@ -50,7 +51,9 @@ AAXResult IPlugAAX::Initialize(AAXController& controller, AAXAutomationDelegate&
 
     RegisterParameters();
     OnParamReset(ParamSource::kReset);
-    SetSampleRate(controller.GetSampleRate());
+    if (const int maxFrames = controller.GetMaxBlockSize(); maxFrames > 0)
+        SetMaxBlockSize(maxFrames);
+    SetSampleRate(sampleRate);
     ResetProcessing();
     // The host learns the latency the plug-in starts with; later changes arrive through ReportLatency.
     controller.SetSignalLatency(GetLatency());
@@ -120,6 +123,7 @@ AAXResult IPlugAAX::UpdateParameterNormalizedValue(const char* id, double normal
     // folds negative positions back into the range), so the host's extremes are applied here.
     const double n = std::clamp(normalised, 0., 1.);
 
+    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
     mHostParameters.SetNormalised(position, n);
     const AAXHostParameter& host = mHostParameters.Parameters()[static_cast<std::size_t>(position)];
     if (host.id == kMasterBypassID)
@@ -128,7 +132,9 @@ AAXResult IPlugAAX::UpdateParameterNormalizedValue(const char* id, double normal
     if (IParam* param = GetParam(host.paramIdx))
     {
         param->SetNormalisedValue(n);
-        mEditorQueue.Push({host.paramIdx, param->GetValue()});
+        // A closed editor needs none of these: an editor shows the current values when it opens.
+        if (mEditorOpen.Get())
+            mEditorQueue.Push({host.paramIdx, param->GetValue()});
         OnParamChange(host.paramIdx, ParamSource::kHost);
     }
     IncrementChangeCount();
@@ -201,11 +207,32 @@ void IPlugAAX::ReportLatency(int latency)
 
 void IPlugAAX::AttachEditorControls(EditorControls* controls)
 {
-    std::lock_guard<std::mutex> lock(mEditorMutex);
-    mEditorControls = controls;
+    SharedTimer& timer = SharedTimer::ForEditors();
+    if (!controls)
+    {
+        mEditorOpen.Set(false);
+        {
+            // Waits for a hand-over in progress.
+            std::lock_guard<std::mutex> lock(mEditorMutex);
+            mEditorControls = nullptr;
+        }
+        // Outside the editor lock, which a tick in progress may be waiting for.
+        timer.Unsubscribe(mEditorTick);
+        DiscardEditorChanges();
+        return;
+    }
+    // A change that raced the last close may still wait; the new controls start from the current
+    // values instead.
+    DiscardEditorChanges();
+    {
+        std::lock_guard<std::mutex> lock(mEditorMutex);
+        mEditorControls = controls;
+    }
+    mEditorOpen.Set(true);
+    timer.Subscribe(mEditorTick);
 }
 
-void IPlugAAX::DrainEditorQueue()
+void IPlugAAX::DeliverEditorChanges()
 {
     std::lock_guard<std::mutex> lock(mEditorMutex);
     EditorParamQueue::Change change;
@@ -213,6 +240,14 @@ void IPlugAAX::DrainEditorQueue()
     {
         if (mEditorControls)
             mEditorControls->SetParamValueFromHost(change.paramIdx, change.value);
+    }
+}
+
+void IPlugAAX::DiscardEditorChanges()
+{
+    EditorParamQueue::Change change;
+    while (mEditorQueue.Pop(change))
+    {
     }
 }
 
@@ -276,6 +311,7 @@ AAXResult IPlugAAX::GetChunkSize(std::int32_t chunkID, std::uint32_t* size) cons
     *size = 0;
     if (chunkID != StateChunkID())
         return kAAXErrorInvalidChunkID;
+    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
     ChunkBuffer state;
     if (!SaveState(state))
         return kAAXErrorOutOfMemory;
@@ -289,6 +325,7 @@ AAXResult IPlugAAX::GetChunk(std::int32_t chunkID, AAXChunk* chunk) const
         return kAAXErrorNullArgument;
     if (chunkID != StateChunkID())
         return kAAXErrorInvalidChunkID;
+    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
     ChunkBuffer state;
     if (!SaveState(state))
     {
@@ -317,6 +354,8 @@ AAXResult IPlugAAX::SetChunk(std::int32_t chunkID, const AAXChunk* chunk)
     ChunkBuffer state;
     if (!CopyReadableBytes(*chunk, state))
         return kAAXErrorOutOfMemory;
+    // Every value the restore sets, announces and passes to the host stays together.
+    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
     RestoreState(state);
     return kAAXSuccess;
 }
@@ -336,6 +375,7 @@ AAXResult IPlugAAX::CompareActiveChunk(const AAXChunk* chunk, bool* isEqual) con
         *isEqual = false;
         return kAAXErrorOutOfMemory;
     }
+    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
     *isEqual = CompareStoredState(stored);
     return kAAXSuccess;
 }

@@ -11,7 +11,7 @@
 #include "host/aax/AAXViewSize.h"
 #include "host/aax/EditorControls.h"
 #include "host/aax/EditorParamQueue.h"
-#include "host/aax/Timer.h"
+#include "host/aax/SharedTimer.h"
 
 #include <chrono>
 #include <cstddef>
@@ -31,23 +31,26 @@ public:
     static constexpr const char* kMasterBypassID = "MasterBypassID";
     // The host assumed when the instance information names none.
     static constexpr const char* kDefaultHostName = "ProTools";
-    // How often host changes waiting for the editor are handed over.
-    static constexpr std::chrono::milliseconds kEditorTimerPeriod{20};
+    // How often host changes waiting for an open editor are handed over.
+    static constexpr std::chrono::milliseconds kEditorTimerPeriod = SharedTimer::kEditorPeriod;
     // The editor's draw scale stays between half and twice its size.
     static constexpr double kMinDrawScale = 0.5;
     static constexpr double kMaxDrawScale = 2.0;
 
-    // Starts the timer that hands host changes to the editor.
+    // An instance costs no thread: host changes reach an editor through the process's shared timer,
+    // which runs only while some instance has its editor open.
     IPlugAAX(const InstanceInfo& info, const Config& config);
-    // Stops the timer before anything it uses goes away.
+    // Leaves the shared timer before anything a tick uses goes away.
     ~IPlugAAX() override;
 
     const InstanceInfo& GetInstanceInfo() const { return mInstanceInfo; }
 
     // Initialisation, once, on a host thread before audio: the host is identified, the master bypass
     // and every declared parameter are registered with it, every parameter's value is announced so
-    // that the plug-in's cached values are filled, and processing is prepared for the host's sample
-    // rate. A second call changes nothing and yields kAAXErrorInvalidArgument.
+    // that the plug-in's cached values are filled, the channel buffers are sized for the host's
+    // largest block when it names one, and processing is prepared for the host's sample rate. A
+    // sample rate the plug-in cannot run at (IsSampleRateSupported) and a second call change nothing
+    // and yield kAAXErrorInvalidArgument.
     AAXResult Initialize(AAXController& controller, AAXAutomationDelegate& automation);
     // The host's name from the instance information, or kDefaultHostName once initialised without one.
     const std::string& GetHostName() const { return mHostName; }
@@ -77,9 +80,15 @@ public:
     // Tells the host first, so that it never runs with a latency the plug-in has already changed.
     void ReportLatency(int latency) override;
 
-    // The open editor's controls, or nullptr once it closes; afterwards no call reaches them.
+    // The editor's window opens (controls) or closes (nullptr), on the user-interface thread. While it
+    // is open, host changes are queued for it and the process's shared timer hands them over every
+    // kEditorTimerPeriod; the first open editor in the process starts that timer, the last to close
+    // stops it. Opening starts from an empty queue (the controls show the parameters' current values
+    // when they are made), closing discards what waits. Once it returns with nullptr, no call
+    // reaches the old controls.
     void AttachEditorControls(EditorControls* controls);
-    // Host changes not yet handed to the editor (or discarded, with none open).
+    bool IsEditorOpen() const { return mEditorOpen.Get(); }
+    // Host changes waiting for the open editor.
     std::size_t PendingEditorChanges() const { return mEditorQueue.Size(); }
     // The host's highlight of a parameter's controls; kAAXErrorInvalidParameterID without an open
     // editor or for an ID that has no controls.
@@ -103,8 +112,21 @@ public:
 private:
     std::int32_t StateChunkID() const { return GetUniqueID(); }
     void RegisterParameters();
-    // The timer's work: every waiting change goes to the open editor's controls, or nowhere.
-    void DrainEditorQueue();
+    // The shared timer's work: every waiting change goes to the open editor's controls.
+    void DeliverEditorChanges();
+    void DiscardEditorChanges();
+
+    // The instance as the shared timer knows it. A member rather than a base, so that what the
+    // timer's thread calls never changes while the plug-in object is being destroyed.
+    class EditorTick final : public SharedTimer::Client
+    {
+    public:
+        explicit EditorTick(IPlugAAX& plug) : mPlug(plug) {}
+        void OnTimerTick() override { mPlug.DeliverEditorChanges(); }
+
+    private:
+        IPlugAAX& mPlug;
+    };
 
     InstanceInfo mInstanceInfo;
     std::string mHostName;
@@ -120,12 +142,20 @@ private:
     // The host's master bypass, as the audio thread reads it.
     RelaxedAtomic<bool> mMasterBypass{false};
 
+    // Serialises the host-side writers of parameter values (host changes, restores, and the chunk
+    // reads that must not see half a restore), so that the host's value, the parameter and the
+    // plug-in's cached value end as one. Never taken on the audio thread, which reads single words.
+    // Recursive because a plug-in's change hook may itself pass a change to the host, which comes
+    // straight back on the same thread.
+    mutable std::recursive_mutex mHostWriterMutex;
+
     EditorParamQueue mEditorQueue;
+    RelaxedAtomic<bool> mEditorOpen{false};
     // Guards the editor's controls against closing while the timer or a highlight is using them;
     // never taken on the audio thread.
     std::mutex mEditorMutex;
     EditorControls* mEditorControls = nullptr;
-    Timer mEditorTimer; // last: stopped and destroyed before anything it uses
+    EditorTick mEditorTick{*this};
 };
 
 } // namespace dyx
