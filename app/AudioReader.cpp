@@ -7,16 +7,19 @@
 namespace dyx
 {
 
-AudioReader::AudioReader(const std::string& path) : mPath(path)
+AudioReader::AudioReader(const std::string& path, const std::string& role)
+    : mPath(path), mName(role + " " + path)
 {
+    if (path.empty())
+        throw UsageError(role + ": the file name is empty");
     SF_INFO info{};
     mFile = sf_open(path.c_str(), SFM_READ, &info);
     if (!mFile)
-        throw Failure(path + ": cannot read as audio: " + sf_strerror(nullptr));
+        throw Failure(mName + ": cannot read as audio: " + sf_strerror(nullptr));
     if (info.channels <= 0 || info.samplerate <= 0)
     {
         sf_close(mFile);
-        throw Failure(path + ": the file names no channels or no sample rate");
+        throw Failure(mName + ": the file names no channels or no sample rate");
     }
     mChannels = info.channels;
     mSampleRate = info.samplerate;
@@ -40,7 +43,7 @@ int AudioReader::Read(std::vector<std::vector<float>>& channels, int frames)
     mInterleaved.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(mChannels));
     const sf_count_t got = sf_readf_float(mFile, mInterleaved.data(), frames);
     if (got < frames && sf_error(mFile) != SF_ERR_NO_ERROR)
-        throw Failure(mPath + ": read error: " + sf_strerror(mFile));
+        throw Failure(mName + ": read error: " + sf_strerror(mFile));
 
     const int n = static_cast<int>(got);
     for (int c = 0; c < mChannels; ++c)

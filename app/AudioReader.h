@@ -14,8 +14,9 @@ namespace dyx
 class AudioReader
 {
 public:
-    // Throws a Failure naming the file when it cannot be opened or read as audio.
-    explicit AudioReader(const std::string& path);
+    // Throws a Failure naming the file and its role ("IN", "--sidechain") when it cannot be
+    // opened or read as audio.
+    AudioReader(const std::string& path, const std::string& role);
     ~AudioReader();
     AudioReader(const AudioReader&) = delete;
     AudioReader& operator=(const AudioReader&) = delete;
@@ -32,6 +33,7 @@ public:
 
 private:
     std::string mPath;
+    std::string mName; // role and path, for messages
     SNDFILE* mFile = nullptr;
     int mChannels = 0;
     int mSampleRate = 0;

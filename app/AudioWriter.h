@@ -23,35 +23,57 @@ enum class SampleFormat
 std::optional<SampleFormat> ParseSampleFormat(const std::string& text);
 const char* SampleFormatName(SampleFormat format);
 
+// The most sample data a plain WAV file holds: its size fields have 32 bits, and its header
+// needs room beside the data.
+inline constexpr std::uint64_t kPlainWavDataLimit = 0xFFFFFFFFull - (1u << 16);
+
 // Writes a WAV file block by block. For integer formats, samples beyond full scale are clipped
 // (and counted) here, so the result never depends on the library's own overflow handling.
+// The file is plain WAV when the expected frames fit in one, RF64 otherwise (and RF64 turns into
+// WAV again when the data ends up fitting after all); a plain WAV never grows past its limit.
+// The PEAK chunk of float files carries a fixed time stamp, so that the same render gives the
+// same bytes.
 class AudioWriter
 {
 public:
     // Throws a Failure naming `displayName` (the file the user asked for, not the temporary one).
+    // `expectedFrames` is what the input announces (negative: unknown).
     AudioWriter(const std::string& path, const std::string& displayName, int channels, int sampleRate,
-                SampleFormat format);
+                SampleFormat format, std::int64_t expectedFrames,
+                std::uint64_t plainWavDataLimit = kPlainWavDataLimit);
     ~AudioWriter();
     AudioWriter(const AudioWriter&) = delete;
     AudioWriter& operator=(const AudioWriter&) = delete;
 
     // `channels` holds Channels() pointers of `frames` samples each.
     void Write(const float* const* channels, int frames);
-    // Completes the header; throws when the file could not be finished.
+    // Completes the header and reads the file back; throws when it could not be finished or
+    // does not hold every frame written.
     void Close();
 
     int Channels() const { return mChannels; }
+    bool IsRf64() const { return mRf64; }
     std::int64_t FramesWritten() const { return mFramesWritten; }
     std::int64_t ClippedSamples() const { return mClipped; }
 
 private:
+    std::string mPath;
     std::string mDisplayName;
     SNDFILE* mFile = nullptr;
     int mChannels;
+    int mSampleRate;
     SampleFormat mFormat;
+    std::uint64_t mFrameBytes;
+    std::uint64_t mPlainWavDataLimit;
+    bool mRf64 = false;
     std::int64_t mFramesWritten = 0;
     std::int64_t mClipped = 0;
     std::vector<float> mInterleaved;
 };
+
+// Throws a Failure naming `displayName` unless `path` reads back as audio with exactly these
+// channels, rate and frames.
+void VerifyAudioFile(const std::string& path, const std::string& displayName, int channels, int sampleRate,
+                     std::int64_t frames);
 
 } // namespace dyx

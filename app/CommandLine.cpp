@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <iostream>
 
 namespace dyx
@@ -47,6 +48,13 @@ int RunCommandLine(CLI::App& app, int argc, char** argv)
     catch (const std::exception& e)
     {
         std::cerr << "dyx: " << OneLine(e.what()) << '\n';
+        return CommandError::kFailure;
+    }
+    // A closed or full stdout loses what the command printed: a failure, as for any other file.
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout))
+    {
+        std::cerr << "dyx: cannot write to standard output\n";
         return CommandError::kFailure;
     }
     return 0;

@@ -33,16 +33,15 @@ struct DemoOptions
     bool quiet = false;
 };
 
-void WriteProgramme(const std::string& path)
+void WriteProgramme(const OutputFile& file)
 {
     const DemoProgramme programme = SynthesiseDemoProgramme();
-    OutputFile file(path, "demo input", true);
-    AudioWriter writer(file.TempPath(), path, static_cast<int>(programme.channels.size()),
-                       DemoProgramme::kSampleRate, SampleFormat::kFloat);
+    const int frames = static_cast<int>(programme.channels[0].size());
+    AudioWriter writer(file.TempPath(), file.Path(), static_cast<int>(programme.channels.size()),
+                       DemoProgramme::kSampleRate, SampleFormat::kFloat, frames);
     const float* channels[2] = {programme.channels[0].data(), programme.channels[1].data()};
-    writer.Write(channels, static_cast<int>(programme.channels[0].size()));
+    writer.Write(channels, frames);
     writer.Close();
-    file.Commit();
 }
 
 void RunDemo(const DemoOptions& options)
@@ -62,11 +61,22 @@ void RunDemo(const DemoOptions& options)
     request.sets = kDemoSettings;
     request.force = true; // the demo owns its four files
 
-    WriteProgramme(request.input);
+    // Every target is checked before anything is written, and the four files are moved into
+    // place together: a folder in the way of one of them leaves the others as they were.
+    for (const auto& [name, path] : std::vector<NamedPath>{{"demo input", request.input},
+                                                           {"demo output", request.output},
+                                                           {"demo plot", request.plot},
+                                                           {"demo preset", request.saveState}})
+        ResolveOutputTarget(path, name, request.force);
+
+    OutputFile input(request.input, "demo input", request.force);
+    WriteProgramme(input);
+    request.inputName = request.input;
+    request.input = input.TempPath();
     Console console(std::cout, std::cerr, options.quiet, Console::StderrIsTerminal());
-    const RenderResult result = RenderFile(request, console);
+    const RenderResult result = RenderFile(request, console, {&input});
     console.Info(SummaryLine(result));
-    console.Info("wrote " + request.input + ", " + request.output + ", " + request.plot + " and " +
+    console.Info("wrote " + request.inputName + ", " + request.output + ", " + request.plot + " and " +
                  request.saveState);
 }
 

@@ -3,6 +3,7 @@
 #include "app/CommandError.h"
 
 #include <charconv>
+#include <filesystem>
 
 namespace dyx
 {
@@ -20,7 +21,8 @@ void Put(std::ofstream& out, double v)
 } // namespace
 
 MeterLog::MeterLog(const std::string& path, const std::string& displayName, int sampleRate)
-    : mDisplayName(displayName), mSampleRate(sampleRate), mOut(path, std::ios::binary | std::ios::trunc)
+    : mPath(path), mDisplayName(displayName), mSampleRate(sampleRate),
+      mOut(path, std::ios::binary | std::ios::trunc)
 {
     if (!mOut)
         throw Failure(displayName + ": cannot write the meter log");
@@ -41,8 +43,11 @@ void MeterLog::Add(std::int64_t blockStartFrame, double reading, double gainRedu
 void MeterLog::Close()
 {
     mOut.flush();
+    const std::streamoff written = mOut.tellp();
     mOut.close();
-    if (mOut.fail())
+    std::error_code error;
+    if (mOut.fail() || written < 0 ||
+        std::filesystem::file_size(mPath, error) != static_cast<std::uintmax_t>(written) || error)
         throw Failure(mDisplayName + ": write error in the meter log");
 }
 

@@ -19,10 +19,11 @@ public:
     MeterLog(const std::string& path, const std::string& displayName, int sampleRate);
 
     void Add(std::int64_t blockStartFrame, double reading, double gainReductionDb);
-    // Flushes; throws when the data did not reach the file.
+    // Flushes; throws when the data did not all reach the file.
     void Close();
 
 private:
+    std::string mPath;
     std::string mDisplayName;
     int mSampleRate;
     std::ofstream mOut;

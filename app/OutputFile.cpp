@@ -1,6 +1,7 @@
 #include "app/OutputFile.h"
 
 #include "app/CommandError.h"
+#include "app/InterruptWatch.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dyx
@@ -24,35 +26,60 @@ std::string SystemError()
     return std::strerror(errno);
 }
 
-// Creates an empty file with a fresh name beside `path`; hidden, so that a crash leaves no file a
-// user would mistake for a result.
-std::string CreateTempBeside(const std::string& path, const std::string& option)
+// Temporary names add this much to the target's name: "." before it, ".dyx-XXXXXXXX.tmp" after.
+constexpr std::size_t kTempNameExtra = 18;
+
+std::size_t LongestName(const fs::path& folder)
 {
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+
+// The target's name cut so that the temporary name stays within the folder's limit, never in the
+// middle of a UTF-8 sequence.
+std::string TempStem(const std::string& name, std::size_t longest)
+{
+    if (name.size() + kTempNameExtra <= longest)
+        return name;
+    std::size_t keep = longest > kTempNameExtra ? longest - kTempNameExtra : 0;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return name.substr(0, keep);
+}
+
+// Creates an empty file with a fresh name in `folder`; hidden, so that a crash leaves no file a
+// user would mistake for a result. Registered as pending before an interruption can see it.
+std::string CreateTempIn(const fs::path& folder, const std::string& name, const std::string& path,
+                         const std::string& option)
+{
+    const std::string stem = TempStem(name, LongestName(folder));
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        std::string name = ".";
-        name += target.filename().string();
-        name += ".dyx-";
-        name += suffix;
-        name += ".tmp";
-        const fs::path temp = folder / name;
+        const std::string temp = (folder / ("." + stem + ".dyx-" + suffix + ".tmp")).string();
+        const auto lock = LockPendingFiles();
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
+            AddPendingFile(temp);
             ::close(fd);
-            return temp.string();
+            return temp;
         }
         if (errno != EEXIST)
             throw Failure(option + " " + path + ": cannot create a file in " + folder.string() + ": " +
                           SystemError());
     }
     throw Failure(option + " " + path + ": cannot find a free temporary name in " + folder.string());
+}
+
+void RemoveTemp(const std::string& temp)
+{
+    const auto lock = LockPendingFiles();
+    ::unlink(temp.c_str());
+    RemovePendingFile(temp);
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -63,38 +90,188 @@ bool SameFile(const std::string& a, const std::string& b)
     return fs::weakly_canonical(fs::absolute(a), error) == fs::weakly_canonical(fs::absolute(b), error);
 }
 
+const char* KindOfSpecialFile(mode_t mode)
+{
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a file";
+}
+
+// Closes a descriptor on every path out.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : mFd(fd) {}
+    ~Descriptor()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return mFd; }
+    // Closes now; false when the close reported an error (a write that failed late).
+    bool Close()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int mFd;
+};
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 } // namespace
 
-OutputFile::OutputFile(const std::string& path, const std::string& option, bool overwrite)
-    : mPath(path), mOption(option), mOverwrite(overwrite)
+OutputTarget ResolveOutputTarget(const std::string& path, const std::string& option, bool overwrite)
 {
     if (path.empty())
         throw UsageError(option + ": the file name is empty");
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (fs::is_directory(status))
+    struct stat entry
+    {
+    };
+    if (::lstat(path.c_str(), &entry) != 0)
+    {
+        if (errno == ENOENT)
+            return {path, OutputTarget::Kind::kFile};
+        throw Failure(option + " " + path + ": cannot examine: " + SystemError());
+    }
+    OutputTarget target{path, OutputTarget::Kind::kFile};
+    struct stat resolved = entry;
+    if (S_ISLNK(entry.st_mode))
+    {
+        std::error_code error;
+        const fs::path linkTo = fs::read_symlink(path, error);
+        if (::stat(path.c_str(), &resolved) != 0)
+        {
+            if (errno == ENOENT)
+                throw UsageError(option + " " + path + ": is a symbolic link to " + linkTo.string() +
+                                 ", which does not exist; name the file itself or remove the link");
+            throw Failure(option + " " + path + ": cannot follow the symbolic link: " + SystemError());
+        }
+        target.path = fs::canonical(path, error).string();
+        if (error)
+            throw Failure(option + " " + path + ": cannot follow the symbolic link: " + error.message());
+    }
+    if (S_ISDIR(resolved.st_mode))
         throw UsageError(option + " " + path + ": is a folder, not a file");
-    if (fs::exists(status) && !overwrite)
-        throw UsageError(option + " " + path + ": exists; add --force to overwrite it");
-    mTempPath = CreateTempBeside(path, option);
+    const bool stream = S_ISCHR(resolved.st_mode) || S_ISFIFO(resolved.st_mode);
+    if (!S_ISREG(resolved.st_mode) && !stream)
+        throw UsageError(option + " " + path + ": is " + KindOfSpecialFile(resolved.st_mode) +
+                         "; outputs go to files, character devices or FIFOs");
+    if (!overwrite)
+        throw UsageError(option + " " + path + ": exists; add --force to " +
+                         (stream ? "write into it" : "overwrite it"));
+    if (stream)
+        target.kind = OutputTarget::Kind::kStream;
+    return target;
+}
+
+OutputFile::OutputFile(const std::string& path, const std::string& option, bool overwrite)
+    : mPath(path), mOption(option), mTarget(ResolveOutputTarget(path, option, overwrite)),
+      mOverwrite(overwrite)
+{
+    const fs::path target(mTarget.path);
+    fs::path folder;
+    if (mTarget.kind == OutputTarget::Kind::kStream)
+    {
+        std::error_code error;
+        folder = fs::temp_directory_path(error);
+        if (error)
+            throw Failure(option + " " + path +
+                          ": no temporary folder to prepare the content in: " + error.message());
+    }
+    else
+        folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    mTempPath = CreateTempIn(folder, target.filename().string(), path, option);
 }
 
 OutputFile::~OutputFile()
 {
     if (!mCommitted)
-        ::unlink(mTempPath.c_str());
+        RemoveTemp(mTempPath);
 }
 
 void OutputFile::Commit()
 {
-    if (mCommitted)
-        return;
+    CommitOutputs({this});
+}
+
+void OutputFile::ExpectSize(std::uint64_t bytes) const
+{
+    struct stat written
+    {
+    };
+    if (::stat(mTempPath.c_str(), &written) != 0)
+        throw Failure(mOption + " " + mPath + ": the written file is gone: " + SystemError());
+    if (static_cast<std::uint64_t>(written.st_size) != bytes)
+        throw Failure(mOption + " " + mPath + ": " + std::to_string(written.st_size) + " of " +
+                      std::to_string(bytes) + " bytes reached the disk; left as it was");
+}
+
+void OutputFile::CopyIntoStream()
+{
+    const auto fail = [this](const std::string& what)
+    { return Failure(mOption + " " + mPath + ": " + what + ": " + SystemError()); };
+    Descriptor in(::open(mTempPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0)
+        throw fail("cannot read back the finished content");
+    // Opening a FIFO waits for its reader; an interruption meanwhile still ends the tool cleanly.
+    Descriptor out(::open(mTarget.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (out.Get() < 0)
+        throw fail("cannot open it for writing");
+    struct stat opened
+    {
+    };
+    if (::fstat(out.Get(), &opened) != 0 || !(S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode)))
+        throw Failure(mOption + " " + mPath + ": is no longer a device or FIFO; nothing written");
+    char buffer[1 << 16];
+    for (;;)
+    {
+        const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw fail("cannot read back the finished content");
+        if (n == 0)
+            break;
+        if (!WriteAll(out.Get(), buffer, static_cast<std::size_t>(n)))
+            throw fail("cannot write into it");
+    }
+    if (!out.Close())
+        throw fail("cannot write into it");
+    RemoveTemp(mTempPath);
+    mCommitted = true;
+}
+
+void OutputFile::MoveIntoPlace()
+{
+    const std::string& destination = mTarget.path;
     if (!mOverwrite)
     {
         // A hard link fails when the name is taken, so nothing that appeared meanwhile is lost.
-        if (::link(mTempPath.c_str(), mPath.c_str()) == 0)
+        if (::link(mTempPath.c_str(), destination.c_str()) == 0)
         {
             ::unlink(mTempPath.c_str());
+            RemovePendingFile(mTempPath);
             mCommitted = true;
             return;
         }
@@ -102,9 +279,21 @@ void OutputFile::Commit()
             throw Failure(mOption + " " + mPath + ": appeared while the tool was working; left as it is");
         // File systems without hard links: the check at the start has to do.
     }
-    if (std::rename(mTempPath.c_str(), mPath.c_str()) != 0)
+    if (std::rename(mTempPath.c_str(), destination.c_str()) != 0)
         throw Failure(mOption + " " + mPath + ": cannot move the finished file into place: " + SystemError());
+    RemovePendingFile(mTempPath);
     mCommitted = true;
+}
+
+void CommitOutputs(const std::vector<OutputFile*>& files)
+{
+    for (OutputFile* file : files)
+        if (file && !file->mCommitted && file->mTarget.kind == OutputTarget::Kind::kStream)
+            file->CopyIntoStream();
+    const auto lock = LockPendingFiles();
+    for (OutputFile* file : files)
+        if (file && !file->mCommitted)
+            file->MoveIntoPlace();
 }
 
 void RefuseClashingPaths(const std::vector<NamedPath>& inputs, const std::vector<NamedPath>& outputs)
@@ -128,6 +317,8 @@ void RefuseClashingPaths(const std::vector<NamedPath>& inputs, const std::vector
 std::vector<unsigned char> ReadSmallFile(const std::string& path, const std::string& option,
                                          std::size_t maxBytes)
 {
+    if (path.empty())
+        throw UsageError(option + ": the file name is empty");
     std::error_code error;
     if (fs::is_directory(path, error))
         throw Failure(option + " " + path + ": is a folder, not a file");

@@ -1,26 +1,47 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace dyx
 {
 
-// A file the tool produces, written under a temporary name in the same folder and moved into place
-// only by Commit(): a failed or interrupted command leaves no half-written file and never damages
-// the file that was there before.
+// Where an output's content ends up. A symbolic link is followed: its target is written (and the
+// link stays a link). A character device or a FIFO is written into, never replaced; anything
+// else that is not a file (a folder, a block device, a socket, a link to nothing) is refused.
+struct OutputTarget
+{
+    enum class Kind
+    {
+        kFile,   // a regular file, or a new one
+        kStream, // a character device or a FIFO: the finished content is copied into it
+    };
+    std::string path; // the name given, or a link's resolved target
+    Kind kind = Kind::kFile;
+};
+
+// Checks `path` as an output without creating anything: a usage error for a refused target, or
+// for an existing one while `overwrite` is false. `option` names the file in messages.
+OutputTarget ResolveOutputTarget(const std::string& path, const std::string& option, bool overwrite);
+
+// A file the tool produces, written under a temporary name and moved into place only by
+// Commit(): a failed or interrupted command leaves no half-written file and never damages
+// the file that was there before. The temporary file lies beside the target (so that the move is a
+// rename within one folder), or in the system's temporary folder for a device or FIFO.
 class OutputFile
 {
 public:
-    // Refuses (usage error) a path that is a folder, or that exists while `overwrite` is false;
-    // creates the temporary file at once so that an unwritable folder is reported before any work.
-    // `option` names the file in messages ("OUT", "--meter" ...).
+    // Refuses (usage error) what ResolveOutputTarget refuses; creates the temporary file at once
+    // so that an unwritable folder is reported before any work. `option` names the file in
+    // messages ("OUT", "--meter" ...).
     OutputFile(const std::string& path, const std::string& option, bool overwrite);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     const std::string& Path() const { return mPath; }
+    const std::string& Option() const { return mOption; }
     // Where the content goes until Commit().
     const std::string& TempPath() const { return mTempPath; }
 
@@ -28,13 +49,25 @@ public:
     // appeared meanwhile.
     void Commit();
 
+    // Throws a Failure when the temporary file does not hold exactly `bytes` bytes.
+    void ExpectSize(std::uint64_t bytes) const;
+
 private:
+    friend void CommitOutputs(const std::vector<OutputFile*>& files);
+    void CopyIntoStream();
+    void MoveIntoPlace();
+
     std::string mPath;
     std::string mOption;
+    OutputTarget mTarget;
     std::string mTempPath;
     bool mOverwrite;
     bool mCommitted = false;
 };
+
+// Puts finished outputs in place together (null entries are skipped): devices and FIFOs are
+// written first, then every file is moved into place without an interruption in between.
+void CommitOutputs(const std::vector<OutputFile*>& files);
 
 // Refuses (usage error) any output that names the same file as an input or as another output.
 // Each entry is (option or argument name, path); empty paths are skipped.

@@ -61,8 +61,13 @@ std::optional<double> ReadNumber(std::string_view text, const IParam& param)
     if (!label.empty() && text.size() > label.size() &&
         SameIgnoringCase(text.substr(text.size() - label.size()), label))
         text = Trim(text.substr(0, text.size() - label.size()));
+    // One sign at most: a '+' may stand before a number, never before another sign.
     if (!text.empty() && text.front() == '+')
+    {
         text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+            return std::nullopt;
+    }
     if (text.empty())
         return std::nullopt;
     double value = 0.;

@@ -22,6 +22,13 @@ struct RenderOptions
     bool quiet = false;
 };
 
+// An empty name would otherwise read as "not asked for": `--sidechain "$UNSET"` must not
+// silently render without a side-chain.
+const CLI::Validator
+    kFileName([](const std::string& text)
+              { return text.empty() ? std::string("the file name is empty") : std::string(); },
+              "", "file name");
+
 } // namespace
 
 void AddRenderCommand(CLI::App& app)
@@ -33,6 +40,11 @@ void AddRenderCommand(CLI::App& app)
         "IN is any file libsndfile reads, mono or stereo, at 22050 to 768000 Hz. OUT is a WAV file, written\n"
         "under a temporary name and moved into place only when the render succeeded; IN is never\n"
         "overwritten, nor an existing OUT without --force. The same holds for every other output.\n"
+        "A symbolic link is followed (its target is replaced, the link stays); a character device or\n"
+        "FIFO such as /dev/null is written into once the output is complete, never replaced; a link\n"
+        "to nothing, a block device or a socket is refused. OUT becomes RF64 when the audio does not\n"
+        "fit in a WAV file's 4 GiB. An interruption (Ctrl-C, SIGTERM, SIGHUP ...) before the outputs\n"
+        "are in place leaves every existing file as it was.\n"
         "\n"
         "Parameters: NAME is a name from `dyx params` (any letter case) or its index; VALUE a number in\n"
         "the parameter's unit or one of its display texts. --state is applied first, then every --set\n"
@@ -53,12 +65,15 @@ void AddRenderCommand(CLI::App& app)
         ->add_option("--sidechain", r.sidechain,
                      "External side-chain source (same sample rate as IN; channels are averaged to mono, "
                      "silence after its end); the Sidechain parameter decides whether the detector uses it")
+        ->check(kFileName)
         ->type_name("FILE");
     command->add_option("--state", r.state, "Restore this preset file before the --set values")
+        ->check(kFileName)
         ->type_name("FILE");
     command
         ->add_option("--save-state", r.saveState,
                      "Write the plug-in's state after rendering as a preset file")
+        ->check(kFileName)
         ->type_name("FILE");
     command->add_option("--block", r.blockSize, "Host block size in frames")
         ->check(CLI::Range(1, kMaxBlockSize))
@@ -74,8 +89,10 @@ void AddRenderCommand(CLI::App& app)
         ->add_option("--meter", r.meter,
                      "Write the needle reading after every block as CSV (block start frame, time in seconds, "
                      "reading, gain reduction in dB)")
+        ->check(kFileName)
         ->type_name("FILE");
     command->add_option("--plot", r.plot, "Draw input and output levels and the gain reduction as a PNG")
+        ->check(kFileName)
         ->type_name("FILE.png");
     command->add_flag("--force", r.force, "Overwrite existing output files");
     command->add_flag("-q,--quiet", options->quiet, "Print nothing but errors");

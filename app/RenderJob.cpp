@@ -15,9 +15,7 @@
 #include "plugin/DYX.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,48 +28,17 @@ namespace dyx
 namespace
 {
 
-std::atomic<bool> gInterrupted{false};
-
-extern "C" void OnInterrupt(int)
-{
-    gInterrupted.store(true);
-}
-
-// While a render runs, Ctrl-C ends it between blocks so that the temporary files are removed and
-// no output is left half written.
-class InterruptGuard
-{
-public:
-    InterruptGuard()
-    {
-        gInterrupted.store(false);
-        mOldInt = std::signal(SIGINT, OnInterrupt);
-        mOldTerm = std::signal(SIGTERM, OnInterrupt);
-    }
-    ~InterruptGuard()
-    {
-        std::signal(SIGINT, mOldInt);
-        std::signal(SIGTERM, mOldTerm);
-    }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    void (*mOldInt)(int);
-    void (*mOldTerm)(int);
-};
-
-void CheckInput(const AudioReader& reader)
+void CheckInput(const AudioReader& reader, const std::string& name)
 {
     if (reader.Channels() > 2)
-        throw Failure("IN " + reader.Path() + ": " + std::to_string(reader.Channels()) +
+        throw Failure("IN " + name + ": " + std::to_string(reader.Channels()) +
                       " channels; DYX takes mono or stereo");
     if (reader.SampleRate() < kMinSampleRate)
-        throw Failure("IN " + reader.Path() + ": sample rate " + std::to_string(reader.SampleRate()) +
+        throw Failure("IN " + name + ": sample rate " + std::to_string(reader.SampleRate()) +
                       " Hz is below " + std::to_string(kMinSampleRate) +
                       " Hz; the plug-in's 10 kHz side-chain filter needs a higher rate");
     if (reader.SampleRate() > kMaxSampleRate)
-        throw Failure("IN " + reader.Path() + ": sample rate " + std::to_string(reader.SampleRate()) +
+        throw Failure("IN " + name + ": sample rate " + std::to_string(reader.SampleRate()) +
                       " Hz is above " + std::to_string(kMaxSampleRate) +
                       " Hz, the highest the tool renders at");
 }
@@ -83,6 +50,7 @@ void WriteBytes(const std::vector<std::uint8_t>& bytes, const OutputFile& file, 
     out.close();
     if (out.fail())
         throw Failure(option + " " + file.Path() + ": write error");
+    file.ExpectSize(bytes.size());
 }
 
 // Restores a preset file the way a host restores one: its bytes, exactly, through the chunk call.
@@ -120,13 +88,15 @@ void ApplyAssignments(PluginHost& host, const std::vector<std::string>& sets, Co
 std::string PlotTitle(const RenderRequest& request)
 {
     namespace fs = std::filesystem;
-    return "DYX: " + fs::path(request.input).filename().string() + " \xE2\x86\x92 " +
+    const std::string& input = request.inputName.empty() ? request.input : request.inputName;
+    return "DYX: " + fs::path(input).filename().string() + " \xE2\x86\x92 " +
            fs::path(request.output).filename().string();
 }
 
 } // namespace
 
-RenderResult RenderFile(const RenderRequest& request, Console& console)
+RenderResult RenderFile(const RenderRequest& request, Console& console,
+                        const std::vector<OutputFile*>& commitWith)
 {
     if (request.blockSize < 1 || request.blockSize > kMaxBlockSize)
         throw UsageError("--block: " + std::to_string(request.blockSize) + " is outside 1.." +
@@ -139,8 +109,9 @@ RenderResult RenderFile(const RenderRequest& request, Console& console)
          {"--plot", request.plot}});
     const auto started = std::chrono::steady_clock::now();
 
-    AudioReader reader(request.input);
-    CheckInput(reader);
+    const std::string& inputName = request.inputName.empty() ? request.input : request.inputName;
+    AudioReader reader(request.input, "IN");
+    CheckInput(reader, inputName);
     const int channels = reader.Channels();
     const int rate = reader.SampleRate();
 
@@ -163,7 +134,7 @@ RenderResult RenderFile(const RenderRequest& request, Console& console)
     const bool listensToSidechain = host.Plugin().GetParam(kSidechain)->GetValue() != 0.;
     if (!request.sidechain.empty())
     {
-        sidechain = std::make_unique<SidechainSource>(request.sidechain, rate, request.input);
+        sidechain = std::make_unique<SidechainSource>(request.sidechain, rate, inputName);
         if (!listensToSidechain)
             console.Warning("--sidechain " + request.sidechain +
                             ": the Sidechain parameter is 0, so the detector listens to IN, not to this file "
@@ -173,7 +144,8 @@ RenderResult RenderFile(const RenderRequest& request, Console& console)
         console.Warning("Sidechain is 1 but no --sidechain file is given: the detector hears silence and "
                         "nothing is compressed");
 
-    AudioWriter writer(output.TempPath(), "OUT " + request.output, channels, rate, request.format);
+    AudioWriter writer(output.TempPath(), "OUT " + request.output, channels, rate, request.format,
+                       reader.Frames());
     std::optional<MeterLog> meter;
     if (meterFile)
         meter.emplace(meterFile->TempPath(), "--meter " + request.meter, rate);
@@ -183,18 +155,11 @@ RenderResult RenderFile(const RenderRequest& request, Console& console)
 
     BlockLoop loop(host, request.blockSize, request.raw, writer, sidechain.get(), meter ? &*meter : nullptr,
                    track ? &*track : nullptr, reader.Frames());
-    InterruptGuard interruptGuard;
     std::vector<std::vector<float>> inputs;
     std::int64_t inputFrames = 0;
     const std::int64_t expected = std::max<std::int64_t>(reader.Frames(), 1);
-    auto checkInterrupt = [&]
-    {
-        if (gInterrupted.load())
-            throw Failure("interrupted; no output was written");
-    };
     while (const int frames = reader.Read(inputs, request.blockSize))
     {
-        checkInterrupt();
         loop.Run(&inputs, frames);
         inputFrames += frames;
         console.Progress(inputFrames, expected);
@@ -205,7 +170,6 @@ RenderResult RenderFile(const RenderRequest& request, Console& console)
     if (!request.raw)
         for (std::int64_t tail = loop.Latency(); tail > 0;)
         {
-            checkInterrupt();
             const int frames = static_cast<int>(std::min<std::int64_t>(tail, request.blockSize));
             loop.Run(nullptr, frames);
             tail -= frames;
@@ -223,10 +187,12 @@ RenderResult RenderFile(const RenderRequest& request, Console& console)
     if (stateFile)
         WriteBytes(host.GetChunk(), *stateFile, "--save-state");
 
-    output.Commit();
+    std::vector<OutputFile*> outputs = commitWith;
+    outputs.push_back(&output);
     for (auto* file : {&stateFile, &meterFile, &plotFile})
         if (*file)
-            (*file)->Commit();
+            outputs.push_back(&**file);
+    CommitOutputs(outputs);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     RenderResult result;

@@ -10,11 +10,13 @@ namespace dyx
 {
 
 class Console;
+class OutputFile;
 
 // Everything `dyx render` is asked to do; empty paths mean "not asked for".
 struct RenderRequest
 {
     std::string input;
+    std::string inputName; // how messages name the input, when not by `input` itself
     std::string output;
     std::string sidechain;
     std::string state;
@@ -52,8 +54,10 @@ inline constexpr std::size_t kMaxPresetBytes = 1 << 20;
 
 // Renders request.input through DYX, loaded as a host loads it, into request.output (and the
 // other outputs asked for). Every output is written under a temporary name and moved into place
-// only when everything succeeded. Throws CommandError.
-RenderResult RenderFile(const RenderRequest& request, Console& console);
+// only when everything succeeded, together with `commitWith` (finished files of the caller's that
+// belong to the same result). Throws CommandError.
+RenderResult RenderFile(const RenderRequest& request, Console& console,
+                        const std::vector<OutputFile*>& commitWith = {});
 
 // "8.00 s stereo at 44100 Hz, latency 64 samples (compensated), gain reduction peak -9.5 dB,
 // average -3.1 dB, 183x real time"

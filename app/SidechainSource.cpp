@@ -8,7 +8,7 @@ namespace dyx
 {
 
 SidechainSource::SidechainSource(const std::string& path, int sampleRate, const std::string& mainInputName)
-    : mReader(path)
+    : mReader(path, "--sidechain")
 {
     if (mReader.SampleRate() != sampleRate)
         throw Failure("--sidechain " + path + ": sample rate " + std::to_string(mReader.SampleRate()) +

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/DemoCommand.h"
 #include "app/DescribeCommand.h"
+#include "app/InterruptWatch.h"
 #include "app/ParamsCommand.h"
 #include "app/RenderCommand.h"
 #include "app/StateCommand.h"
@@ -11,6 +12,7 @@
 // Each command lives in its own file; this only puts them on the command line.
 int main(int argc, char** argv)
 {
+    dyx::StartInterruptWatch(); // before anything can start a thread
     CLI::App app{"dyx: the DYX compressor on the command line"};
     app.set_version_flag("--version", dyx::DYX().GetPluginVersionString());
     app.require_subcommand(1);

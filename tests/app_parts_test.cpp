@@ -22,7 +22,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <sys/stat.h>
 
 namespace dyx::test
 {
@@ -68,9 +70,9 @@ TEST(AppParameterAssignment, ResolvesNamesIndicesNumbersAndTexts)
 TEST(AppParameterAssignment, RefusesWhatCannotBeRead)
 {
     const DYX plugin;
-    for (const char* text :
-         {"Input", "=3", "Treble=1", "10=0", "15=1", "-1=0", "Input=", "Input=abc", "Input=nan", "Input=inf",
-          "Input=-infinity", "Input=1e999", "Input=3 ms", "Ratio=3:1", "Input=0x10"})
+    for (const char* text : {"Input", "=3", "Treble=1", "10=0", "15=1", "-1=0", "Input=", "Input=abc",
+                             "Input=nan", "Input=inf", "Input=-infinity", "Input=1e999", "Input=3 ms",
+                             "Ratio=3:1", "Input=0x10", "Input=+-5", "Input=++5", "Output=+-3 dB"})
     {
         try
         {
@@ -186,8 +188,8 @@ protected:
     void WriteFloat(const std::string& name, const std::vector<std::vector<float>>& channels,
                     int rate = 44100)
     {
-        AudioWriter writer(folder / name, name, static_cast<int>(channels.size()), rate,
-                           SampleFormat::kFloat);
+        AudioWriter writer(folder / name, name, static_cast<int>(channels.size()), rate, SampleFormat::kFloat,
+                           static_cast<std::int64_t>(channels[0].size()));
         std::vector<const float*> pointers;
         for (const auto& channel : channels)
             pointers.push_back(channel.data());
@@ -203,7 +205,7 @@ TEST_F(AppFiles, FloatFilesKeepEverySampleBitForBit)
     const std::vector<std::vector<float>> channels = {{0.f, 1.5f, -2.f, 1e-40f, -0.f, 0.1f},
                                                       {3.25f, -1.f, 1.f, 0.999999f, 7e-39f, -1e-30f}};
     WriteFloat("x.wav", channels);
-    AudioReader reader(folder / "x.wav");
+    AudioReader reader(folder / "x.wav", "IN");
     EXPECT_EQ(reader.Channels(), 2);
     EXPECT_EQ(reader.SampleRate(), 44100);
     EXPECT_EQ(reader.Frames(), 6);
@@ -216,13 +218,125 @@ TEST_F(AppFiles, FloatFilesKeepEverySampleBitForBit)
 
 TEST_F(AppFiles, IntegerFormatsCountWhatTheyClip)
 {
-    AudioWriter writer(folder / "x.wav", "x.wav", 1, 48000, SampleFormat::kPcm24);
+    AudioWriter writer(folder / "x.wav", "x.wav", 1, 48000, SampleFormat::kPcm24, 6);
     const std::vector<float> samples = {0.5f, 1.f,  1.0001f,
                                         -1.f, -3.f, std::numeric_limits<float>::quiet_NaN()};
     const float* pointer = samples.data();
     writer.Write(&pointer, static_cast<int>(samples.size()));
     writer.Close();
     EXPECT_EQ(writer.ClippedSamples(), 3);
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::vector<float>> Noise(int channels, int frames)
+{
+    std::vector<std::vector<float>> out(static_cast<std::size_t>(channels),
+                                        std::vector<float>(static_cast<std::size_t>(frames)));
+    unsigned state = 12345;
+    for (auto& channel : out)
+        for (float& x : channel)
+        {
+            state = state * 1664525u + 1013904223u;
+            x = static_cast<float>(state >> 8) / 8388608.f - 1.f;
+        }
+    return out;
+}
+
+void WriteAll(AudioWriter& writer, const std::vector<std::vector<float>>& channels)
+{
+    const float* pointers[2] = {channels[0].data(), channels.size() > 1 ? channels[1].data() : nullptr};
+    writer.Write(pointers, static_cast<int>(channels[0].size()));
+}
+
+TEST_F(AppFiles, PlainWavWhileTheDataFits)
+{
+    const auto channels = Noise(2, 1000);
+    AudioWriter writer(folder / "x.wav", "x.wav", 2, 44100, SampleFormat::kFloat, 1000, 8000);
+    EXPECT_FALSE(writer.IsRf64());
+    WriteAll(writer, channels);
+    writer.Close();
+    const std::string bytes = FileBytes(folder / "x.wav");
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(bytes[20], 3); // IEEE float, not the extensible format an RF64 file carries
+}
+
+// Beyond the plain-WAV limit (a small one here, 4 GiB in the tool) the file is written as RF64 and
+// holds every frame. Its data ends up far below the 4 GiB a RIFF header can state, so the library
+// turns it back into WAV, keeping as JUNK the room it had reserved for the 64-bit sizes.
+TEST_F(AppFiles, Rf64WhenTheDataWouldNotFit)
+{
+    const auto channels = Noise(2, 1000);
+    AudioWriter writer(folder / "x.wav", "x.wav", 2, 48000, SampleFormat::kFloat, 1000, 7999);
+    EXPECT_TRUE(writer.IsRf64());
+    WriteAll(writer, channels);
+    writer.Close();
+    const std::string bytes = FileBytes(folder / "x.wav");
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEJUNK");
+    AudioReader reader(folder / "x.wav", "IN");
+    ASSERT_EQ(reader.Frames(), 1000);
+    std::vector<std::vector<float>> read;
+    ASSERT_EQ(reader.Read(read, 1000), 1000);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ(std::memcmp(read[static_cast<std::size_t>(c)].data(),
+                              channels[static_cast<std::size_t>(c)].data(), 1000 * sizeof(float)),
+                  0);
+}
+
+// An input that runs longer than announced stops the render before a plain WAV's size fields
+// could wrap; an unknown length goes to RF64 from the start.
+TEST_F(AppFiles, PlainWavNeverGrowsPastItsLimit)
+{
+    const auto channels = Noise(2, 1000);
+    AudioWriter writer(folder / "x.wav", "OUT x.wav", 2, 44100, SampleFormat::kPcm16, 100, 2000);
+    EXPECT_FALSE(writer.IsRf64());
+    try
+    {
+        WriteAll(writer, channels);
+        ADD_FAILURE() << "4000 bytes went into a file that holds 2000";
+    }
+    catch (const CommandError& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("OUT x.wav: the input runs longer"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(AudioWriter(folder / "y.wav", "y.wav", 2, 44100, SampleFormat::kFloat, -1).IsRf64());
+}
+
+// A file whose header announces fewer frames than were written (as a wrapped 32-bit size does)
+// is never taken for finished.
+TEST_F(AppFiles, FileThatReadsBackShortIsRefused)
+{
+    WriteFloat("x.wav", Noise(2, 1000));
+    EXPECT_NO_THROW(VerifyAudioFile(folder / "x.wav", "OUT x.wav", 2, 44100, 1000));
+    EXPECT_THROW(VerifyAudioFile(folder / "x.wav", "OUT x.wav", 1, 44100, 1000), CommandError);
+    EXPECT_THROW(VerifyAudioFile(folder / "x.wav", "OUT x.wav", 2, 48000, 1000), CommandError);
+
+    std::string bytes = FileBytes(folder / "x.wav");
+    const std::size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    const std::uint32_t wrapped = 100 * 8; // what remains of the size after a wrap
+    std::memcpy(&bytes[data + 4], &wrapped, 4);
+    std::ofstream(folder / "x.wav", std::ios::binary | std::ios::trunc) << bytes;
+    try
+    {
+        VerifyAudioFile(folder / "x.wav", "OUT x.wav", 2, 44100, 1000);
+        ADD_FAILURE() << "a file that reads back as 100 frames passed for 1000";
+    }
+    catch (const CommandError& e)
+    {
+        EXPECT_EQ(e.ExitStatus(), CommandError::kFailure);
+        EXPECT_NE(std::string(e.what()).find("OUT x.wav: the finished file reads back as 100 frames"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(AppFiles, SidechainContinuesAsSilence)
@@ -285,6 +399,62 @@ TEST_F(AppFiles, ExistingFilesNeedOverwrite)
     std::string text;
     std::ifstream(folder / "old.txt") >> text;
     EXPECT_EQ(text, "new");
+}
+
+TEST_F(AppFiles, TargetsAreResolvedWithoutTouchingThem)
+{
+    std::ofstream(folder / "real.txt") << "real";
+    std::filesystem::create_symlink("real.txt", folder / "link.txt");
+    std::filesystem::create_symlink("gone.txt", folder / "dangling.txt");
+
+    const OutputTarget fresh = ResolveOutputTarget(folder / "new.txt", "OUT", false);
+    EXPECT_EQ(fresh.path, folder / "new.txt");
+    EXPECT_EQ(fresh.kind, OutputTarget::Kind::kFile);
+    const OutputTarget linked = ResolveOutputTarget(folder / "link.txt", "OUT", true);
+    EXPECT_EQ(linked.path, std::filesystem::canonical(folder / "real.txt").string());
+    EXPECT_EQ(linked.kind, OutputTarget::Kind::kFile);
+    const OutputTarget device = ResolveOutputTarget("/dev/null", "OUT", true);
+    EXPECT_EQ(device.path, "/dev/null");
+    EXPECT_EQ(device.kind, OutputTarget::Kind::kStream);
+
+    const std::pair<std::string, bool> refused[] = {
+        {folder / "link.txt", false},
+        {folder / "dangling.txt", true},
+        {"/dev/null", false},
+        {folder.Path(), true},
+        {"", true},
+    };
+    for (const auto& [path, overwrite] : refused)
+    {
+        try
+        {
+            ResolveOutputTarget(path, "OUT", overwrite);
+            ADD_FAILURE() << path << " was accepted";
+        }
+        catch (const CommandError& e)
+        {
+            EXPECT_EQ(e.ExitStatus(), CommandError::kUsage) << e.what();
+        }
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dangling.txt", "link.txt", "real.txt"}));
+}
+
+// A device takes the finished content at the commit; its temporary file never lies beside it.
+TEST_F(AppFiles, DeviceGetsItsContentAtTheCommit)
+{
+    OutputFile file("/dev/null", "OUT", true);
+    EXPECT_EQ(file.TempPath().rfind("/dev/", 0), std::string::npos) << file.TempPath();
+    std::ofstream(file.TempPath()) << "discarded";
+    file.ExpectSize(9);
+    EXPECT_THROW(file.ExpectSize(10), CommandError);
+    const std::string temp = file.TempPath();
+    file.Commit();
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    struct stat device
+    {
+    };
+    ASSERT_EQ(::stat("/dev/null", &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
 
 TEST_F(AppFiles, ClashingPathsAreRefused)
