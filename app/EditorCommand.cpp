@@ -204,7 +204,8 @@ void RunEditor(const EditorOptions& options)
 
     const AAXViewSize opening = simulator.ViewSize();
     HostWindow window(WindowTitle(options), opening.width, opening.height);
-    simulator.SetResizeFollower([&window](const AAXViewSize& size) { window.Resize(size.width, size.height); });
+    simulator.SetResizeFollower([&window](const AAXViewSize& size)
+                                { window.Resize(size.width, size.height); });
     const int opened = simulator.OpenView(window.WindowID());
     AAXEditorView* view = simulator.View();
     if (opened != 0 || !view)
@@ -236,7 +237,8 @@ void RunEditor(const EditorOptions& options)
             }
             if (ending)
                 break;
-            pollfd fds[3] = {{window.EventFd(), POLLIN, 0}, {view->EventFd(), POLLIN, 0},
+            pollfd fds[3] = {{window.EventFd(), POLLIN, 0},
+                             {view->EventFd(), POLLIN, 0},
                              {interrupts.ReadFd(), POLLIN, 0}};
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
             ::poll(fds, 3, static_cast<int>(std::max<std::int64_t>(0, wait.count())));
@@ -277,9 +279,10 @@ void AddEditorCommand(CLI::App& app)
     command->add_option("--save-state", options->saveState, "Write the state here when the editor ends")
         ->type_name("FILE");
     CLI::Option* screenScale =
-        command->add_option("--screen-scale", options->screenScale,
-                            "The display's scale (dots per inch / 96), 0.5 to 4; by default the X resource "
-                            "Xft.dpi / 96, read again 60 times a second")
+        command
+            ->add_option("--screen-scale", options->screenScale,
+                         "The display's scale (dots per inch / 96), 0.5 to 4; by default the X resource "
+                         "Xft.dpi / 96, read again 60 times a second")
             ->type_name("S");
     command->add_option("--input", options->input, "Play this audio file through the plug-in in a loop")
         ->type_name("IN");

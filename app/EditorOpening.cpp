@@ -35,8 +35,8 @@ void PrepareForEditor(PluginHost& host, const std::string& state, const std::vec
 void CheckScale(double scale, double lowest, double highest, const std::string& option)
 {
     if (!std::isfinite(scale) || scale < lowest || scale > highest)
-        throw UsageError(option + " " + ShortestNumber(scale) + ": give a scale from " + ShortestNumber(lowest) +
-                         " to " + ShortestNumber(highest));
+        throw UsageError(option + " " + ShortestNumber(scale) + ": give a scale from " +
+                         ShortestNumber(lowest) + " to " + ShortestNumber(highest));
 }
 
 } // namespace dyx

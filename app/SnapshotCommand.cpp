@@ -55,13 +55,15 @@ Highlight ParseHighlight(const std::string& text, const IEditorDelegate& paramet
     const std::string code = text.substr(equals + 1);
     const int index = FindParameter(name, parameters);
     if (index < 0)
-        throw UsageError("--highlight " + text + ": no parameter \"" + name +
-                         "\"; valid names (or their indices from dyx params): " + ParameterNameList(parameters));
+        throw UsageError(
+            "--highlight " + text + ": no parameter \"" + name +
+            "\"; valid names (or their indices from dyx params): " + ParameterNameList(parameters));
     Highlight highlight;
     const auto result = std::from_chars(code.data(), code.data() + code.size(), highlight.colour);
     if (code.empty() || result.ec != std::errc() || result.ptr != code.data() + code.size() ||
         highlight.colour < 0 || highlight.colour > kHighestHighlightColour)
-        throw UsageError("--highlight " + text + ": CODE is the host's colour, 0 red, 1 blue, 2 green or 3 yellow");
+        throw UsageError("--highlight " + text +
+                         ": CODE is the host's colour, 0 red, 1 blue, 2 green or 3 yellow");
     // The host names a parameter by its index + 1.
     highlight.id = std::to_string(index + 1);
     return highlight;
@@ -123,7 +125,8 @@ void TakeSnapshot(const SnapshotOptions& options)
 void AddSnapshotCommand(CLI::App& app)
 {
     auto options = std::make_shared<SnapshotOptions>();
-    CLI::App* command = app.add_subcommand("snapshot", "Write a picture of the editor as its window shows it");
+    CLI::App* command =
+        app.add_subcommand("snapshot", "Write a picture of the editor as its window shows it");
     command->footer(
         "The editor is opened as a host opens it: --state is restored first, then every --set in order;\n"
         "--draw-scale, when given, wins over the scale the state remembers. One display tick follows, so\n"
@@ -139,15 +142,19 @@ void AddSnapshotCommand(CLI::App& app)
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
     CLI::Option* drawScale =
-        command->add_option("--draw-scale", options->drawScale, "The editor's draw scale, 0.5 to 2")->type_name("S");
-    command->add_option("--screen-scale", options->screenScale, "The display's scale (dots per inch / 96), 0.5 to 4")
+        command->add_option("--draw-scale", options->drawScale, "The editor's draw scale, 0.5 to 2")
+            ->type_name("S");
+    command
+        ->add_option("--screen-scale", options->screenScale,
+                     "The display's scale (dots per inch / 96), 0.5 to 4")
         ->type_name("S")
         ->default_str("1");
     command->add_option("--meter", options->meter, "The meter reading the needle shows (clamped to 0..1)")
         ->type_name("READING");
-    command->add_option("--highlight", options->highlights,
-                        "Highlight a parameter's controls as a host does: NAME=CODE, CODE 0 red, 1 blue, "
-                        "2 green, 3 yellow (repeatable)")
+    command
+        ->add_option("--highlight", options->highlights,
+                     "Highlight a parameter's controls as a host does: NAME=CODE, CODE 0 red, 1 blue, "
+                     "2 green, 3 yellow (repeatable)")
         ->type_name("NAME=CODE")
         ->allow_extra_args(false);
     command->add_flag("--force", options->force, "Replace an existing OUT");

@@ -110,12 +110,12 @@ TEST_P(SnapshotSize, IsTheWindowsPhysicalSize)
     EXPECT_EQ(png.height, GetParam().height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, SnapshotSize,
-                         ::testing::Values(SizeCase{{}, 955, 258},
-                                           SizeCase{{"--screen-scale", "1.5", "--draw-scale", "2"}, 2865, 774},
-                                           SizeCase{{"--draw-scale", "0.5"}, 477, 129},
-                                           SizeCase{{"--draw-scale", "2"}, 1910, 516},
-                                           SizeCase{{"--screen-scale", "1.25", "--draw-scale", "0.75"}, 895, 241}));
+INSTANTIATE_TEST_SUITE_P(
+    Scales, SnapshotSize,
+    ::testing::Values(SizeCase{{}, 955, 258},
+                      SizeCase{{"--screen-scale", "1.5", "--draw-scale", "2"}, 2865, 774},
+                      SizeCase{{"--draw-scale", "0.5"}, 477, 129}, SizeCase{{"--draw-scale", "2"}, 1910, 516},
+                      SizeCase{{"--screen-scale", "1.25", "--draw-scale", "0.75"}, 895, 241}));
 
 TEST_F(SnapshotTest, DrawScaleGivenWinsOverTheStatesAndTheStatesIsTakenOtherwise)
 {
@@ -184,10 +184,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SnapshotTest, RefusesWhatItCannotShow)
 {
-    for (const std::vector<std::string>& options :
-         {std::vector<std::string>{"--draw-scale", "3"}, {"--draw-scale", "0"}, {"--draw-scale", "nan"},
-          {"--screen-scale", "0"}, {"--screen-scale", "100"}, {"--highlight", "Nothing=1"},
-          {"--highlight", "Input=4"}, {"--highlight", "Input"}, {"--set", "Input=loud"}, {"--meter", "inf"}})
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--draw-scale", "3"},
+                                                    {"--draw-scale", "0"},
+                                                    {"--draw-scale", "nan"},
+                                                    {"--screen-scale", "0"},
+                                                    {"--screen-scale", "100"},
+                                                    {"--highlight", "Nothing=1"},
+                                                    {"--highlight", "Input=4"},
+                                                    {"--highlight", "Input"},
+                                                    {"--set", "Input=loud"},
+                                                    {"--meter", "inf"}})
     {
         const ToolRun run = Snapshot("refused.png", options);
         EXPECT_EQ(run.status, 2) << options[0] << " " << options[1] << ": " << run.err;

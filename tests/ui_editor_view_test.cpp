@@ -42,14 +42,22 @@ struct PanelRow
 
 // The front panel, bottom to top (the background is control 0).
 const PanelRow kPanel[] = {
-    {Kind::Switch, 366, 26, 571, 151, kBypass, false},    {Kind::Knob, 136, 40, 249, 153, kInput, true},
-    {Kind::Knob, 690, 40, 803, 153, kOutput, true},       {Kind::Knob, 603, 19, 669, 85, kAttack, true},
-    {Kind::Knob, 823, 19, 889, 85, kRelease, true},       {Kind::Knob, 45, 190, 95, 240, kHighpass, true},
-    {Kind::Knob, 165, 190, 215, 240, kMidFreq, true},     {Kind::Knob, 287, 190, 337, 240, kMidGain, true},
-    {Kind::Knob, 408, 190, 458, 240, kHighFreq, true},    {Kind::Knob, 757, 190, 807, 240, kMix, true},
-    {Kind::Knob, 276, 27, 326, 77, kRatio, true},         {Kind::Switch, 865, 112, 906, 153, kBypass, false},
-    {Kind::Switch, 536, 192, 690, 209, kOversampling, true}, {Kind::Switch, 60, 29, 102, 71, kInterstage, false},
-    {Kind::Switch, 865, 192, 906, 233, kSidechain, false}, {Kind::Needle, 391, 59, 542, 149, kMeter, false},
+    {Kind::Switch, 366, 26, 571, 151, kBypass, false},
+    {Kind::Knob, 136, 40, 249, 153, kInput, true},
+    {Kind::Knob, 690, 40, 803, 153, kOutput, true},
+    {Kind::Knob, 603, 19, 669, 85, kAttack, true},
+    {Kind::Knob, 823, 19, 889, 85, kRelease, true},
+    {Kind::Knob, 45, 190, 95, 240, kHighpass, true},
+    {Kind::Knob, 165, 190, 215, 240, kMidFreq, true},
+    {Kind::Knob, 287, 190, 337, 240, kMidGain, true},
+    {Kind::Knob, 408, 190, 458, 240, kHighFreq, true},
+    {Kind::Knob, 757, 190, 807, 240, kMix, true},
+    {Kind::Knob, 276, 27, 326, 77, kRatio, true},
+    {Kind::Switch, 865, 112, 906, 153, kBypass, false},
+    {Kind::Switch, 536, 192, 690, 209, kOversampling, true},
+    {Kind::Switch, 60, 29, 102, 71, kInterstage, false},
+    {Kind::Switch, 865, 192, 906, 233, kSidechain, false},
+    {Kind::Needle, 391, 59, 542, 149, kMeter, false},
 };
 constexpr int kMeterFace = 1;
 constexpr int kPower = 12;
@@ -63,7 +71,9 @@ protected:
     {
         InstallDYXEditor(screenScale);
         if (!host.Channels())
+        {
             ASSERT_EQ(host.Instantiate(2, 44100.), kAAXSuccess);
+        }
         ASSERT_EQ(host.OpenView(0), kAAXSuccess);
         view = dynamic_cast<DYXEditorView*>(host.View());
         ASSERT_NE(view, nullptr);
@@ -169,7 +179,7 @@ struct SizeCase
 {
     double screenScale;
     float drawScale;
-    int openWidth, openHeight;   // before the first tick: the whole-number screen scale
+    int openWidth, openHeight;     // before the first tick: the whole-number screen scale
     int tickedWidth, tickedHeight; // after it
 };
 
@@ -204,12 +214,11 @@ TEST_P(EditorWindowSize, FollowsThePhysicalSizeRuleAfterTheFirstTick)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, EditorWindowSize,
-                         ::testing::Values(SizeCase{1., 1.f, 955, 258, 955, 258},
-                                           SizeCase{1.5, 2.f, 1910, 516, 2865, 774},
-                                           // trunc(1.25 x trunc(716.25)) = 895, trunc(1.25 x trunc(193.5)) = 241
-                                           SizeCase{1.25, .75f, 716, 193, 895, 241},
-                                           SizeCase{2., .5f, 954, 258, 954, 258}));
+INSTANTIATE_TEST_SUITE_P(
+    Scales, EditorWindowSize,
+    ::testing::Values(SizeCase{1., 1.f, 955, 258, 955, 258}, SizeCase{1.5, 2.f, 1910, 516, 2865, 774},
+                      // trunc(1.25 x trunc(716.25)) = 895, trunc(1.25 x trunc(193.5)) = 241
+                      SizeCase{1.25, .75f, 716, 193, 895, 241}, SizeCase{2., .5f, 954, 258, 954, 258}));
 
 TEST_F(EditorViewTest, CornerDragStopsAtTwiceAndHalfTheSizeAndAsksTheHost)
 {
@@ -419,7 +428,9 @@ TEST_F(EditorViewTest, HundredOpeningsLeaveNoThreadAndTheLastScale)
         ASSERT_NE(view, nullptr);
         // Each opening starts where the last closed.
         if (i > 0)
+        {
             EXPECT_EQ(G().GetDrawScale(), lastScale);
+        }
         DragCorner(i % 2 ? 600.f : 1400.f, i % 2 ? 160.f : 380.f);
         host.IdleView();
         lastScale = G().GetDrawScale();

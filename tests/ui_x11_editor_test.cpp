@@ -3,6 +3,9 @@
 // preset the tool saves. Only in a tree built with the tool.
 #ifdef DYX_TEST_HAVE_APP
 
+// GoogleTest before Xlib, whose macros (None, Bool ...) would otherwise rename its names.
+#include <gtest/gtest.h>
+
 #include "app/PresetChunk.h"
 #include "host/aax/HostSimulator.h"
 #include "plugin/DYX.h"
@@ -12,7 +15,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdint>
@@ -106,8 +108,8 @@ protected:
             XWindowAttributes attributes;
             if (XFetchName(d, children[i], &name) && name)
             {
-                if (std::string(name).rfind("DYX", 0) == 0 && XGetWindowAttributes(d, children[i], &attributes) &&
-                    attributes.map_state == IsViewable)
+                if (std::string(name).rfind("DYX", 0) == 0 &&
+                    XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
                 {
                     window = children[i];
                     title = name;
@@ -212,7 +214,8 @@ TEST_F(X11EditorTest, DraggingInputUpByItsQuarterSweepSavesFifteenDecibels)
     Start({"--save-state", folder / "saved.dyxstate", "--screen-scale", "1"});
     const Picture before = Shot();
     // 113 pixels are a quarter of the big knob's sweep (four times its height).
-    Xdotool({"mousemove", "192", "96", "mousedown", "1", "mousemove_relative", "--", "0", "-113", "mouseup", "1"});
+    Xdotool({"mousemove", "192", "96", "mousedown", "1", "mousemove_relative", "--", "0", "-113", "mouseup",
+             "1"});
     EXPECT_TRUE(WaitFor([&] { return Changes(before, Shot(), {}).second > 0; }));
     // The held pointer came back to where the press began.
     EXPECT_EQ(title, "DYX");
@@ -272,10 +275,10 @@ TEST_F(X11EditorTest, WindowShowsWhatTheSnapshotOfTheSameStateShows)
     // A preset with a few values away from their defaults.
     HostSimulator host;
     ASSERT_EQ(host.Instantiate(2, 44100.), 0);
-    ASSERT_EQ(host.SetParameterNormalised("1", .4), 0);   // Input
-    ASSERT_EQ(host.SetParameterNormalised("5", 1.), 0);   // Ratio
-    ASSERT_EQ(host.SetParameterNormalised("13", 1.), 0);  // Interstage
-    ASSERT_EQ(host.SetParameterNormalised("14", 1.), 0);  // Oversampling
+    ASSERT_EQ(host.SetParameterNormalised("1", .4), 0);  // Input
+    ASSERT_EQ(host.SetParameterNormalised("5", 1.), 0);  // Ratio
+    ASSERT_EQ(host.SetParameterNormalised("13", 1.), 0); // Interstage
+    ASSERT_EQ(host.SetParameterNormalised("14", 1.), 0); // Oversampling
     std::vector<std::uint8_t> chunk;
     ASSERT_EQ(host.GetChunk(chunk), 0);
     std::ofstream(folder / "look.dyxstate", std::ios::binary)

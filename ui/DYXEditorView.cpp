@@ -76,8 +76,10 @@ DYXEditorView::DYXEditorView(DYX& plug, AAXViewContainer& container, std::unique
     mDelegate.OnUIOpen(*mGraphics);
 
     // Only now: the opening size is the host's own answer to GetViewSize, not a request.
-    mDelegate.SetHostResizeHandler([&container](int width, int height)
-                                   { container.SetViewSize({width, height}); });
+    mDelegate.SetHostResizeHandler(
+        [&container](int width, int height) {
+            container.SetViewSize({width, height});
+        });
     mDelegate.SetHostMouseDownHandler([&container](const std::string& id, int modifiers)
                                       { return container.HandleParameterMouseDown(id.c_str(), modifiers); });
     Publish();

@@ -255,7 +255,8 @@ void X11EditorWindow::HandleEvent(IGraphics& graphics, const XEvent& event)
         mLastY = b.y;
         if (b.button == Button4 || b.button == Button5)
         {
-            graphics.OnMouseWheel(logical(b.x), logical(b.y), ModifiersOf(b.state, 0), b.button == Button4 ? 1 : -1);
+            graphics.OnMouseWheel(logical(b.x), logical(b.y), ModifiersOf(b.state, 0),
+                                  b.button == Button4 ? 1 : -1);
             break;
         }
         if (b.button != Button1 && b.button != Button3)
@@ -297,7 +298,8 @@ void X11EditorWindow::HandleEvent(IGraphics& graphics, const XEvent& event)
         if (m.state & (Button1Mask | Button3Mask))
         {
             if (dx != 0 || dy != 0)
-                graphics.OnMouseDrag(logical(m.x), logical(m.y), logical(dx), logical(dy), ModifiersOf(m.state, 0));
+                graphics.OnMouseDrag(logical(m.x), logical(m.y), logical(dx), logical(dy),
+                                     ModifiersOf(m.state, 0));
         }
         else
         {

@@ -5,6 +5,7 @@
 #include <memory>
 
 typedef struct _XDisplay Display;
+union _XEvent;
 
 namespace dyx
 {
@@ -51,7 +52,7 @@ public:
 private:
     X11EditorWindow(Display* display, unsigned long parent, double fixedScreenScale);
     double PixelsPerUnit() const;
-    void HandleEvent(IGraphics& graphics, const union _XEvent& event);
+    void HandleEvent(IGraphics& graphics, const _XEvent& event);
     void ShowCursor();
 
     Display* mDisplay;
