@@ -202,7 +202,8 @@ protected:
         return {inside, outside};
     }
 
-    test::XvfbServer server;
+    // Room for the window to grow to twice its size, and below it for upward drags.
+    test::XvfbServer server{2400, 1400};
     test::TempFolder folder;
     std::optional<test::ToolProcess> tool;
     Window window = 0;
@@ -212,12 +213,21 @@ protected:
 TEST_F(X11EditorTest, DraggingInputUpByItsQuarterSweepSavesFifteenDecibels)
 {
     Start({"--save-state", folder / "saved.dyxstate", "--screen-scale", "1"});
+    // Lower on the screen, so that the pointer can travel 113 pixels up from the knob.
+    XMoveWindow(server.Connection(), window, 0, 400);
+    XSync(server.Connection(), False);
     const Picture before = Shot();
     // 113 pixels are a quarter of the big knob's sweep (four times its height).
-    Xdotool({"mousemove", "192", "96", "mousedown", "1", "mousemove_relative", "--", "0", "-113", "mouseup",
+    Xdotool({"mousemove", "192", "496", "mousedown", "1", "mousemove_relative", "--", "0", "-113", "mouseup",
              "1"});
     EXPECT_TRUE(WaitFor([&] { return Changes(before, Shot(), {}).second > 0; }));
-    // The held pointer came back to where the press began.
+    // The pointer was held: it is back where the press began.
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(server.Connection(), window, &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    EXPECT_EQ(rootX, 192);
+    EXPECT_EQ(rootY, 496);
     EXPECT_EQ(title, "DYX");
     CloseWindow();
     End();

@@ -76,9 +76,13 @@ DYXEditorView::DYXEditorView(DYX& plug, AAXViewContainer& container, std::unique
     mDelegate.OnUIOpen(*mGraphics);
 
     // Only now: the opening size is the host's own answer to GetViewSize, not a request.
+    // Every resize passes here (corner, double-click, restore): host threads see the new size before
+    // the host is asked for it.
     mDelegate.SetHostResizeHandler(
-        [&container](int width, int height) {
-            container.SetViewSize({width, height});
+        [this](int width, int height)
+        {
+            Publish();
+            mContainer.SetViewSize({width, height});
         });
     mDelegate.SetHostMouseDownHandler([&container](const std::string& id, int modifiers)
                                       { return container.HandleParameterMouseDown(id.c_str(), modifiers); });
