@@ -12,6 +12,7 @@
 #include "tests/support/ToolRunner.h"
 #include "tests/support/XvfbServer.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
@@ -278,6 +279,29 @@ TEST_F(X11EditorTest, CornerDragGrowsTheHostWindowAndSigtermStillSaves)
     ASSERT_TRUE(preset::ReadEditorBlock(ReadFile(folder / "saved.dyxstate"), block));
     EXPECT_EQ(block.width, 955);
     EXPECT_NEAR(block.scale, 1400.f / 950.f, 1e-3f);
+}
+
+// The desktop's Xft.dpi resource, as xrdb sets it.
+void SetDpiResource(Display* d, const std::string& dpi)
+{
+    const std::string resources = "Xft.dpi:\t" + dpi + "\n";
+    XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(d, False);
+}
+
+TEST_F(X11EditorTest, ScreenScaleFollowsTheXftDpiResourceWhileOpen)
+{
+    SetDpiResource(server.Connection(), "144");
+    Start({});
+    // Opened at the whole-number part of 1.5, then the first ticks take 1.5 itself.
+    ASSERT_TRUE(WaitFor([&] { return Size() == std::make_pair(1432, 387); })) << Size().first;
+    SetDpiResource(server.Connection(), "96");
+    ASSERT_TRUE(WaitFor([&] { return Size() == std::make_pair(955, 258); })) << Size().first;
+    EXPECT_TRUE(WaitFor([&] { return Shot().At(900, 10) != 0; }));
+    tool->Signal(SIGINT);
+    End();
 }
 
 TEST_F(X11EditorTest, WindowShowsWhatTheSnapshotOfTheSameStateShows)

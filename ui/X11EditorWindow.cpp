@@ -105,6 +105,8 @@ X11EditorWindow::X11EditorWindow(Display* display, unsigned long parent, double 
     mBlankCursor = XCreatePixmapCursor(mDisplay, blank, blank, &black, &black, 0, 0);
     XFreePixmap(mDisplay, blank);
     XDefineCursor(mDisplay, mWindow, mArrowCursor);
+    // A changed Xft.dpi arrives as a change of the root window's resource property.
+    XSelectInput(mDisplay, DefaultRootWindow(mDisplay), PropertyChangeMask);
 
     // The user's double-click interval, where the resources name one.
     if (const char* interval = XGetDefault(mDisplay, "dyx", "multiClickTime"))
@@ -190,6 +192,16 @@ double X11EditorWindow::GetExactScreenScale() const
 {
     if (mFixedScreenScale > 0.)
         return mFixedScreenScale;
+    if (mResourcesChanged)
+    {
+        mResourcesChanged = false;
+        mResourceScale = ReadResourceScale();
+    }
+    return mResourceScale;
+}
+
+double X11EditorWindow::ReadResourceScale() const
+{
     // The resources as the server holds them now (XResourceManagerString keeps the text of the
     // moment the connection opened), so that a changed setting is seen.
     Atom type = None;
@@ -245,6 +257,10 @@ void X11EditorWindow::HandleEvent(IGraphics& graphics, const XEvent& event)
     const auto logical = [k](int v) { return static_cast<float>(v / k); };
     switch (event.type)
     {
+    case PropertyNotify:
+        if (event.xproperty.atom == XA_RESOURCE_MANAGER)
+            mResourcesChanged = true;
+        break;
     case Expose:
         Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
         break;

@@ -14,8 +14,9 @@ namespace dyx
 // to the X server, drawn by copying the editor's image with Cairo. Presses, releases, motion, the
 // wheel (buttons 4 and 5, one notch each), double-clicks within the system's interval, entering and
 // leaving reach the graphics context in logical units; a held pointer is warped back to the press.
-// The screen scale is the X resource Xft.dpi / 96 (1.0 where it is not set), read again every time
-// it is asked for, unless a fixed scale was given.
+// The screen scale is the X resource Xft.dpi / 96 (1.0 where it is not set), unless a fixed scale was
+// given; the resources are read again whenever the X server reports that they changed, so every tick
+// sees the current value without a round trip to the server.
 class X11EditorWindow final : public EditorWindow
 {
 public:
@@ -54,10 +55,14 @@ private:
     double PixelsPerUnit() const;
     void HandleEvent(IGraphics& graphics, const _XEvent& event);
     void ShowCursor();
+    double ReadResourceScale() const;
 
     Display* mDisplay;
     unsigned long mWindow = 0;
     double mFixedScreenScale;
+    // Xft.dpi / 96 as last read, and whether the resources changed since.
+    mutable double mResourceScale = 1.;
+    mutable bool mResourcesChanged = true;
     int mDoubleClickMs = kDefaultDoubleClickMs;
     IGraphics* mGraphics = nullptr;
     cairo_surface_t* mImage = nullptr;
