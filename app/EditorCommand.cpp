@@ -223,14 +223,22 @@ void RunEditor(const EditorOptions& options)
         using Clock = std::chrono::steady_clock;
         Clock::time_point nextTick = Clock::now();
         bool ending = false;
+        // Each connection is read when its socket has data, and once after every tick, whose own
+        // requests may have read events into its queue; asking without cause costs a system call.
+        bool windowInput = true;
+        bool viewInput = true;
         while (!ending)
         {
-            ending = window.ProcessEvents();
-            view->ProcessEvents();
+            if (windowInput)
+                ending = window.ProcessEvents();
+            if (viewInput)
+                view->ProcessEvents();
             const Clock::time_point now = Clock::now();
             if (now >= nextTick)
             {
                 view->OnDisplayTick();
+                ending = window.ProcessEvents() || ending;
+                view->ProcessEvents();
                 nextTick += kTickPeriod;
                 if (nextTick <= now)
                     nextTick = now + kTickPeriod; // a stall is not made up with a burst of ticks
@@ -242,6 +250,8 @@ void RunEditor(const EditorOptions& options)
                              {interrupts.ReadFd(), POLLIN, 0}};
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
             ::poll(fds, 3, static_cast<int>(std::max<std::int64_t>(0, wait.count())));
+            windowInput = fds[0].revents != 0;
+            viewInput = fds[1].revents != 0;
             if (fds[2].revents & POLLIN)
                 ending = true;
         }
