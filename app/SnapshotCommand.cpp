@@ -46,6 +46,14 @@ struct Highlight
     int colour = 0;
 };
 
+// A float as its shortest text ("0.8", not the double nearest to it).
+std::string FloatText(float value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
 Highlight ParseHighlight(const std::string& text, const IEditorDelegate& parameters)
 {
     const std::size_t equals = text.find('=');
@@ -116,7 +124,7 @@ void TakeSnapshot(const SnapshotOptions& options)
     simulator.CloseView();
     output.Commit();
     console.Info("wrote " + options.output + ": " + std::to_string(width) + " x " + std::to_string(height) +
-                 " pixels (draw scale " + ShortestNumber(drawScale) + ", screen scale " +
+                 " pixels (draw scale " + FloatText(drawScale) + ", screen scale " +
                  ShortestNumber(options.screenScale) + ")");
 }
 
