@@ -5,6 +5,7 @@
 #include "app/InterruptWatch.h"
 #include "app/ParamsCommand.h"
 #include "app/RenderCommand.h"
+#include "app/ResourcesCommand.h"
 #include "app/SnapshotCommand.h"
 #include "app/StateCommand.h"
 #include "plugin/DYX.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     dyx::AddDescribeCommand(app);
     dyx::AddSnapshotCommand(app);
     dyx::AddEditorCommand(app);
+    dyx::AddResourcesCommand(app);
 
     return dyx::RunCommandLine(app, argc, argv);
 }

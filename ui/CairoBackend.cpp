@@ -105,7 +105,8 @@ CairoBackend::~CairoBackend()
 std::unique_ptr<BackendImage> CairoBackend::CreateImage(const DecodedImage& image)
 {
     if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+        image.rgba.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
         return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
@@ -123,7 +124,8 @@ std::unique_ptr<BackendImage> CairoBackend::CreateImage(const DecodedImage& imag
         for (int x = 0; x < image.width; ++x, in += 4)
         {
             const std::uint8_t a = in[3];
-            out[x] = (static_cast<std::uint32_t>(a) << 24) | (static_cast<std::uint32_t>(Premultiply(in[0], a)) << 16) |
+            out[x] = (static_cast<std::uint32_t>(a) << 24) |
+                     (static_cast<std::uint32_t>(Premultiply(in[0], a)) << 16) |
                      (static_cast<std::uint32_t>(Premultiply(in[1], a)) << 8) | Premultiply(in[2], a);
         }
     }
@@ -193,7 +195,8 @@ void CairoBackend::EndFrame()
     cairo_surface_flush(mTarget);
 }
 
-void CairoBackend::DrawBitmap(const APIBitmap& bitmap, const IRECT& dest, int srcX, int srcY, const IBlend& blend)
+void CairoBackend::DrawBitmap(const APIBitmap& bitmap, const IRECT& dest, int srcX, int srcY,
+                              const IBlend& blend)
 {
     cairo_surface_t* surface = CairoSurfaceOf(bitmap);
     if (!mCr || !surface || dest.Empty())
@@ -289,7 +292,8 @@ bool CairoBackend::SelectFont(cairo_t* cr, const IText& style) const
     return true;
 }
 
-void CairoBackend::DrawText(const IText& style, std::string_view text, const IRECT& bounds, const IBlend& blend)
+void CairoBackend::DrawText(const IText& style, std::string_view text, const IRECT& bounds,
+                            const IBlend& blend)
 {
     if (!mCr || text.empty())
         return;

@@ -33,7 +33,8 @@ public:
     bool BeginFrame(float scale, const IRECT& clip) override;
     void EndFrame() override;
 
-    void DrawBitmap(const APIBitmap& bitmap, const IRECT& dest, int srcX, int srcY, const IBlend& blend) override;
+    void DrawBitmap(const APIBitmap& bitmap, const IRECT& dest, int srcX, int srcY,
+                    const IBlend& blend) override;
 
     void PathMoveTo(float x, float y) override;
     void PathLineTo(float x, float y) override;
@@ -42,7 +43,8 @@ public:
     void PathFill(const IColor& color, const IBlend& blend) override;
     void PathStroke(const IColor& color, float thickness, const IBlend& blend) override;
 
-    void DrawText(const IText& style, std::string_view text, const IRECT& bounds, const IBlend& blend) override;
+    void DrawText(const IText& style, std::string_view text, const IRECT& bounds,
+                  const IBlend& blend) override;
     void MeasureText(const IText& style, std::string_view text, float& width, float& height) override;
 
 private:

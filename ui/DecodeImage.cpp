@@ -24,8 +24,8 @@ std::optional<DecodedImage> DecodeImage(std::span<const unsigned char> bytes)
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                                            &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!pixels)
         return std::nullopt;
     DecodedImage image;

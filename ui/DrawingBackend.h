@@ -48,7 +48,8 @@ public:
     virtual void PathStroke(const IColor& color, float thickness, const IBlend& blend) = 0;
 
     // Writes `text` in the style's font, aligned inside `bounds`; nothing when the font is missing.
-    virtual void DrawText(const IText& style, std::string_view text, const IRECT& bounds, const IBlend& blend) = 0;
+    virtual void DrawText(const IText& style, std::string_view text, const IRECT& bounds,
+                          const IBlend& blend) = 0;
     // Width and height the text takes in logical units (0 x 0 when the font is missing).
     virtual void MeasureText(const IText& style, std::string_view text, float& width, float& height) = 0;
 };

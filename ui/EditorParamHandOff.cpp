@@ -7,7 +7,8 @@ namespace dyx
 {
 
 EditorParamHandOff::EditorParamHandOff(const IEditorDelegate& plug)
-    : mPlug(plug), mNumParams(plug.NParams()), mValues(new std::atomic<double>[static_cast<std::size_t>(mNumParams)]),
+    : mPlug(plug), mNumParams(plug.NParams()),
+      mValues(new std::atomic<double>[static_cast<std::size_t>(mNumParams)]),
       mValuePending(new std::atomic<bool>[static_cast<std::size_t>(mNumParams)]),
       mHighlights(new std::atomic<std::uint64_t>[static_cast<std::size_t>(mNumParams)])
 {
@@ -37,15 +38,27 @@ void EditorParamHandOff::SetParamHighlight(int paramIdx, bool highlighted, int c
     mHighlights[paramIdx].store(word, std::memory_order_relaxed);
 }
 
+void EditorParamHandOff::OnParamValuesRestored()
+{
+    mAllChanged.store(true, std::memory_order_release);
+}
+
 void EditorParamHandOff::Apply(IGraphics& graphics)
 {
+    // After a restore the parameters themselves hold the newest values: they supersede whatever the
+    // host handed over before.
+    const bool allChanged = mAllChanged.exchange(false, std::memory_order_acquire);
     for (int i = 0; i < mNumParams; ++i)
     {
-        if (mValuePending[i].exchange(false, std::memory_order_acquire))
+        const IParam* param = mPlug.GetParam(i);
+        const bool pending = mValuePending[i].exchange(false, std::memory_order_acquire);
+        if (param->GetKind() != kParamKindNone)
         {
-            const double value = mValues[i].load(std::memory_order_relaxed);
-            if (const IParam* param = mPlug.GetParam(i))
-                graphics.SetParamFromDelegate(i, param->NormaliseValue(value));
+            if (allChanged)
+                graphics.SetParamFromDelegate(i, param->GetNormalisedValue());
+            else if (pending)
+                graphics.SetParamFromDelegate(
+                    i, param->NormaliseValue(mValues[i].load(std::memory_order_relaxed)));
         }
         const std::uint64_t word = mHighlights[i].exchange(0, std::memory_order_relaxed);
         if (word & kHighlightPending)

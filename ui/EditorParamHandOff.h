@@ -24,9 +24,10 @@ public:
     // EditorControls, from any thread
     void SetParamValueFromHost(int paramIdx, double value) override;
     void SetParamHighlight(int paramIdx, bool highlighted, int color) override;
+    void OnParamValuesRestored() override;
 
     // On the user-interface thread: gives the pending values (normalised by their parameters) and
-    // highlights to the controls.
+    // highlights to the controls; after a restore, every parameter's current value.
     void Apply(IGraphics& graphics);
 
 private:
@@ -39,6 +40,8 @@ private:
     std::unique_ptr<std::atomic<double>[]> mValues;
     std::unique_ptr<std::atomic<bool>[]> mValuePending;
     std::unique_ptr<std::atomic<std::uint64_t>[]> mHighlights;
+    // Set by a restore: the next tick gives every control its parameter's current value.
+    std::atomic<bool> mAllChanged{false};
 };
 
 } // namespace dyx

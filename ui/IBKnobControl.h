@@ -10,8 +10,8 @@ namespace dyx
 class IBKnobControl : public IKnobControlBase, public IBitmapBase
 {
 public:
-    IBKnobControl(float x, float y, const IBitmap& bitmap, int paramIdx, EDirection direction = EDirection::Vertical,
-                  double gearing = 4.);
+    IBKnobControl(float x, float y, const IBitmap& bitmap, int paramIdx,
+                  EDirection direction = EDirection::Vertical, double gearing = 4.);
 
     void Draw(IGraphics& g) override;
     void OnRescale() override;

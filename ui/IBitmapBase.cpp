@@ -31,7 +31,8 @@ void IBitmapBase::RescaleBitmap(IGraphics& g)
 {
     if (mBitmap.GetResourceName().empty())
         return;
-    mBitmap = g.LoadBitmap(mBitmap.GetResourceName().c_str(), mBitmap.N(), mBitmap.GetFramesAreHorizontal(), 0);
+    mBitmap =
+        g.LoadBitmap(mBitmap.GetResourceName().c_str(), mBitmap.N(), mBitmap.GetFramesAreHorizontal(), 0);
 }
 
 IRECT IBitmapBase::FrameRectAt(float x, float y, const IBitmap& bitmap)

@@ -55,8 +55,9 @@ void IBubbleControl::Layout(IGraphics& g)
         mBelow = false;
         mBubbleRECT = {mAnchorX + kArrowSize, t, mAnchorX + kArrowSize + w, t + h};
     }
-    mVisibleArea = mBubbleRECT.Union({mAnchorX - kArrowSize, mAnchorY - kArrowSize, mAnchorX + kArrowSize,
-                                      mAnchorY + kArrowSize})
+    mVisibleArea = mBubbleRECT
+                       .Union({mAnchorX - kArrowSize, mAnchorY - kArrowSize, mAnchorX + kArrowSize,
+                               mAnchorY + kArrowSize})
                        .GetPadded(2.f);
 }
 
@@ -98,7 +99,8 @@ void IBubbleControl::TraceOutline(DrawingBackend& b) const
     const float rad = std::min(mRoundness, 0.5f * std::min(r.W(), r.H()));
     const float pi = 3.14159265f;
     // The pointer's base stays on the straight part of the edge, however near a side the anchor is.
-    const float ax = std::clamp(mAnchorX, r.L + rad + kArrowSize, std::max(r.L + rad + kArrowSize, r.R - rad - kArrowSize));
+    const float ax = std::clamp(mAnchorX, r.L + rad + kArrowSize,
+                                std::max(r.L + rad + kArrowSize, r.R - rad - kArrowSize));
 
     // Clockwise from the top-left corner, with the pointer in the edge that faces the anchor.
     b.PathArc(r.L + rad, r.T + rad, rad, pi, 1.5f * pi);

@@ -33,7 +33,9 @@ public:
     virtual void Draw(IGraphics& g) = 0;
     virtual void OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& /*mod*/) {}
     virtual void OnMouseUp(float /*x*/, float /*y*/, const IMouseMod& /*mod*/) {}
-    virtual void OnMouseDrag(float /*x*/, float /*y*/, float /*dx*/, float /*dy*/, const IMouseMod& /*mod*/) {}
+    virtual void OnMouseDrag(float /*x*/, float /*y*/, float /*dx*/, float /*dy*/, const IMouseMod& /*mod*/)
+    {
+    }
     virtual void OnMouseWheel(float /*x*/, float /*y*/, const IMouseMod& /*mod*/, int /*notches*/) {}
     // Asks for the value prompt, which is disabled on every control here; then lets the mouse go.
     virtual void OnMouseDblClick(float x, float y, const IMouseMod& mod);

@@ -45,7 +45,8 @@ void ICornerResizerControl::OnMouseDown(float x, float y, const IMouseMod& mod)
     mDirty = true;
 }
 
-void ICornerResizerControl::OnMouseDrag(float x, float y, float /*dx*/, float /*dy*/, const IMouseMod& /*mod*/)
+void ICornerResizerControl::OnMouseDrag(float x, float y, float /*dx*/, float /*dy*/,
+                                        const IMouseMod& /*mod*/)
 {
     if (!mResizing || !mGraphics || !(mPressX > 0.f) || !(mPressY > 0.f))
         return;

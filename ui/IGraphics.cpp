@@ -101,9 +101,8 @@ ICornerResizerControl* IGraphics::AttachCornerResizer(EUIResizerMode mode, bool 
                                                       const IColor& color, const IColor& mouseOverColor,
                                                       const IColor& dragColor, float size)
 {
-    mCornerResizer =
-        std::make_unique<ICornerResizerControl>(GetBounds(), size, color, mouseOverColor, dragColor, mode,
-                                                layoutOnResize);
+    mCornerResizer = std::make_unique<ICornerResizerControl>(GetBounds(), size, color, mouseOverColor,
+                                                             dragColor, mode, layoutOnResize);
     mCornerResizer->SetGraphics(this);
     return mCornerResizer.get();
 }
@@ -128,7 +127,8 @@ IBitmap IGraphics::MakeHandle(const APIBitmap& image, int nStates, bool framesAr
                               const char* name) const
 {
     const int scale = std::max(image.GetScale(), 1);
-    return IBitmap(&image, image.GetWidth() / scale, image.GetHeight() / scale, nStates, framesAreHorizontal, name);
+    return IBitmap(&image, image.GetWidth() / scale, image.GetHeight() / scale, nStates, framesAreHorizontal,
+                   name);
 }
 
 IBitmap IGraphics::LoadBitmap(const char* name, int nStates, bool framesAreHorizontal, int targetScale)
@@ -439,7 +439,8 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
         srcX = (frame - 1) * bitmap.W() / bitmap.N();
     else
         srcY = (frame - 1) * bitmap.H() / bitmap.N();
-    const IRECT dest = bounds.GetCentredInside(static_cast<float>(bitmap.FW()), static_cast<float>(bitmap.FH()));
+    const IRECT dest =
+        bounds.GetCentredInside(static_cast<float>(bitmap.FW()), static_cast<float>(bitmap.FH()));
     mBackend->DrawBitmap(*image, dest, srcX, srcY, blend);
 }
 

@@ -102,7 +102,8 @@ public:
     bool LoadFont(const char* fontID, const char* fileName);
     // An image by the name asked for, at target scale `targetScale` (0: from the screen scale). The
     // empty handle when it cannot be found, has no image extension or does not decode.
-    IBitmap LoadBitmap(const char* name, int nStates = 1, bool framesAreHorizontal = false, int targetScale = 0);
+    IBitmap LoadBitmap(const char* name, int nStates = 1, bool framesAreHorizontal = false,
+                       int targetScale = 0);
     // Decodes and cache hits so far, and the candidates the last lookup tried (for inspection).
     struct ImageCacheStats
     {

@@ -5,7 +5,8 @@
 namespace dyx
 {
 
-ISwitchControlBase::ISwitchControlBase(const IRECT& bounds, int paramIdx, IActionFunction action, int numStates)
+ISwitchControlBase::ISwitchControlBase(const IRECT& bounds, int paramIdx, IActionFunction action,
+                                       int numStates)
     : IControl(bounds, paramIdx, std::move(action)), mNumStates(numStates)
 {
     mDblAsSingleClick = true;

@@ -10,7 +10,8 @@ namespace dyx
 class ISwitchControlBase : public IControl
 {
 public:
-    ISwitchControlBase(const IRECT& bounds, int paramIdx, IActionFunction action = nullptr, int numStates = 2);
+    ISwitchControlBase(const IRECT& bounds, int paramIdx, IActionFunction action = nullptr,
+                       int numStates = 2);
 
     // The number of positions follows the bound parameter: maximum - minimum + 1.
     void OnAttached() override;

@@ -63,10 +63,11 @@ constexpr float kBubbleRoundness = 5.f;
 
 } // namespace
 
-std::unique_ptr<IGraphics> MakeEditorGraphics(EditorDelegate& delegate, std::unique_ptr<DrawingBackend> backend)
+std::unique_ptr<IGraphics> MakeEditorGraphics(EditorDelegate& delegate,
+                                              std::unique_ptr<DrawingBackend> backend)
 {
-    auto graphics = std::make_unique<IGraphics>(delegate, kDYXConfig.plugWidth, kDYXConfig.plugHeight, kEditorFPS,
-                                                kInitialDrawScale, std::move(backend));
+    auto graphics = std::make_unique<IGraphics>(delegate, kDYXConfig.plugWidth, kDYXConfig.plugHeight,
+                                                kEditorFPS, kInitialDrawScale, std::move(backend));
     graphics->SetSizeConstraints(kDYXConfig.plugMinWidth, kDYXConfig.plugMaxWidth, kDYXConfig.plugMinHeight,
                                  kDYXConfig.plugMaxHeight);
     return graphics;
@@ -77,7 +78,8 @@ void LayoutEditor(IGraphics* pGraphics)
     if (!pGraphics)
         return;
     IGraphics& g = *pGraphics;
-    g.AttachCornerResizer(EUIResizerMode::Scale, false, kTranslucent, COLOR_BLACK, COLOR_BLACK, kCornerResizerSize);
+    g.AttachCornerResizer(EUIResizerMode::Scale, false, kTranslucent, COLOR_BLACK, COLOR_BLACK,
+                          kCornerResizerSize);
     g.AttachBackground("BG.png");
     g.EnableMouseOver(true);
     g.EnableMultiTouch(true);
@@ -91,7 +93,8 @@ void LayoutEditor(IGraphics* pGraphics)
         switch (row.kind)
         {
         case PanelControlKind::Knob:
-            control = std::make_unique<IBKnobControl>(row.x, row.y, bitmap, row.paramIdx, EDirection::Vertical, 4.);
+            control =
+                std::make_unique<IBKnobControl>(row.x, row.y, bitmap, row.paramIdx, EDirection::Vertical, 4.);
             break;
         case PanelControlKind::Switch:
             control = std::make_unique<IBSwitchControl>(row.x, row.y, bitmap, row.paramIdx);

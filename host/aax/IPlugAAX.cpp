@@ -232,6 +232,13 @@ void IPlugAAX::AttachEditorControls(EditorControls* controls)
     timer.Subscribe(mEditorTick);
 }
 
+void IPlugAAX::SendParamValuesToEditor()
+{
+    std::lock_guard<std::mutex> lock(mEditorMutex);
+    if (mEditorControls)
+        mEditorControls->OnParamValuesRestored();
+}
+
 void IPlugAAX::DeliverEditorChanges()
 {
     std::lock_guard<std::mutex> lock(mEditorMutex);

@@ -89,6 +89,9 @@ public:
     // reaches the old controls.
     void AttachEditorControls(EditorControls* controls);
     bool IsEditorOpen() const { return mEditorOpen.Get(); }
+    // After a restore the open editor is told to read every value again (not through the queue,
+    // which holds the host's own changes and may be full).
+    void SendParamValuesToEditor() override;
     // Host changes waiting for the open editor.
     std::size_t PendingEditorChanges() const { return mEditorQueue.Size(); }
     // The host's highlight of a parameter's controls; kAAXErrorInvalidParameterID without an open
