@@ -131,6 +131,13 @@ struct ChangeCase
     std::vector<Rect> areas; // where the picture may change, and must
 };
 
+// Named in test output by its name alone (GoogleTest would otherwise print the struct's bytes,
+// padding included).
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SnapshotChange : public SnapshotTest, public ::testing::WithParamInterface<ChangeCase>
 {
 };
