@@ -1,6 +1,7 @@
 #include "app/InterruptWatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <pthread.h>
@@ -15,6 +16,14 @@ namespace
 {
 
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
+
+// Where SIGHUP, SIGINT and SIGTERM go instead of ending the tool; -1 for nowhere.
+std::atomic<int> gRedirectFd{-1};
+
+bool Redirectable(int signal)
+{
+    return signal == SIGHUP || signal == SIGINT || signal == SIGTERM;
+}
 
 struct PendingFiles
 {
@@ -89,13 +98,27 @@ void StartInterruptWatch()
     std::thread(
         [set]
         {
-            int signal = 0;
-            while (sigwait(&set, &signal) != 0)
+            for (;;)
             {
+                int signal = 0;
+                if (sigwait(&set, &signal) != 0)
+                    continue;
+                const int fd = gRedirectFd.load();
+                if (fd >= 0 && Redirectable(signal))
+                {
+                    const unsigned char byte = static_cast<unsigned char>(signal);
+                    [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+                    continue;
+                }
+                EndBy(signal);
             }
-            EndBy(signal);
         })
         .detach();
+}
+
+void RedirectInterrupts(int fd)
+{
+    gRedirectFd.store(fd);
 }
 
 std::unique_lock<std::mutex> LockPendingFiles()

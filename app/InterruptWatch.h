@@ -18,6 +18,11 @@ namespace dyx
 // so that a file-size limit shows as a write error.
 void StartInterruptWatch();
 
+// While `fd` >= 0, SIGHUP, SIGINT and SIGTERM no longer end the tool: each is written to `fd` as one
+// byte (its number), and the command ends itself in good order (a window that saves its state
+// first). -1 restores the default. Other signals end the tool as before.
+void RedirectInterrupts(int fd);
+
 // Files the tool has created and not yet moved into place. Hold the lock while creating one until
 // it is registered, and while moving finished files into place: an interruption waits for the
 // lock, so it never falls between two moves and never finds a file it does not know about.

@@ -77,18 +77,6 @@ std::optional<double> ReadNumber(std::string_view text, const IParam& param)
     return value;
 }
 
-int FindParameter(std::string_view name, const IEditorDelegate& parameters)
-{
-    for (int i = 0; i < parameters.NParams(); ++i)
-        if (Declared(parameters.GetParam(i)) && SameIgnoringCase(name, parameters.GetParam(i)->GetName()))
-            return i;
-    int index = -1;
-    const auto result = std::from_chars(name.data(), name.data() + name.size(), index);
-    if (result.ec == std::errc() && result.ptr == name.data() + name.size() &&
-        Declared(parameters.GetParam(index)))
-        return index;
-    return -1;
-}
 
 std::string ValidValues(const IParam& param)
 {
@@ -110,6 +98,19 @@ std::string ValidValues(const IParam& param)
 }
 
 } // namespace
+
+int FindParameter(std::string_view name, const IEditorDelegate& parameters)
+{
+    for (int i = 0; i < parameters.NParams(); ++i)
+        if (Declared(parameters.GetParam(i)) && SameIgnoringCase(name, parameters.GetParam(i)->GetName()))
+            return i;
+    int index = -1;
+    const auto result = std::from_chars(name.data(), name.data() + name.size(), index);
+    if (result.ec == std::errc() && result.ptr == name.data() + name.size() &&
+        Declared(parameters.GetParam(index)))
+        return index;
+    return -1;
+}
 
 std::string ParameterNameList(const IEditorDelegate& parameters)
 {

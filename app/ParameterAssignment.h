@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dyx
 {
@@ -26,6 +27,9 @@ ParameterAssignment ParseParameterAssignment(const std::string& text, const IEdi
 // bound) or between steps of a stepped parameter (snapped).
 std::optional<std::string> LimitNotice(const ParameterAssignment& assignment,
                                        const IEditorDelegate& parameters);
+
+// The index of the declared parameter named `name` (any letter case) or numbered by it; -1 for none.
+int FindParameter(std::string_view name, const IEditorDelegate& parameters);
 
 // The names a user can give, in index order: "Input, Output, ...".
 std::string ParameterNameList(const IEditorDelegate& parameters);

@@ -33,6 +33,8 @@ public:
 
     // The instance, for its parameter list, needle reading and gain reduction.
     const DYX& Plugin() const { return *mPlugin; }
+    // The host itself, for its view of the editor.
+    HostSimulator& Host() { return mHost; }
 
 private:
     HostSimulator mHost;

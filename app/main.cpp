@@ -1,10 +1,12 @@
 #include "app/CommandLine.h"
 #include "app/DemoCommand.h"
 #include "app/DescribeCommand.h"
+#include "app/EditorCommand.h"
 #include "app/InterruptWatch.h"
 #include "app/ParamsCommand.h"
 #include "app/RenderCommand.h"
 #include "app/ResourcesCommand.h"
+#include "app/SnapshotCommand.h"
 #include "app/StateCommand.h"
 #include "plugin/DYX.h"
 
@@ -23,6 +25,8 @@ int main(int argc, char** argv)
     dyx::AddDemoCommand(app);
     dyx::AddStateCommand(app);
     dyx::AddDescribeCommand(app);
+    dyx::AddSnapshotCommand(app);
+    dyx::AddEditorCommand(app);
     dyx::AddResourcesCommand(app);
 
     return dyx::RunCommandLine(app, argc, argv);

@@ -10,6 +10,7 @@ packages=(
     python3
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
     libstb-dev libfreetype-dev
+    libx11-dev xvfb xdotool x11-apps x11-utils imagemagick
 )
 
 missing=()

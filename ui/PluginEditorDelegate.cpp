@@ -73,7 +73,8 @@ void PluginEditorDelegate::EditorResizeFromUI(int viewWidth, int viewHeight)
 void PluginEditorDelegate::OnDisplayTick(IGraphics& graphics)
 {
     mHandOff.Apply(graphics);
-    graphics.SetParamFromDelegate(kMeter, std::clamp(mPlug.MeterReadingForEditor(), 0., 1.));
+    const double reading = mMeterSource ? mMeterSource() : mPlug.MeterReadingForEditor();
+    graphics.SetParamFromDelegate(kMeter, std::isnan(reading) ? 0. : std::clamp(reading, 0., 1.));
 }
 
 } // namespace dyx

@@ -32,6 +32,10 @@ public:
 
     void SetHostMouseDownHandler(HostMouseDownHandler handler) { mHostMouseDown = std::move(handler); }
     void SetHostResizeHandler(HostResizeHandler handler) { mHostResize = std::move(handler); }
+    // Where the needle's reading comes from: the plug-in's published reading unless replaced (a
+    // picture of the editor showing a chosen reading).
+    using MeterSource = std::function<double()>;
+    void SetMeterSource(MeterSource source) { mMeterSource = std::move(source); }
 
     DYX& Plugin() const { return mPlug; }
     EditorParamHandOff& HandOff() { return mHandOff; }
@@ -52,6 +56,7 @@ private:
     EditorParamHandOff mHandOff;
     HostMouseDownHandler mHostMouseDown;
     HostResizeHandler mHostResize;
+    MeterSource mMeterSource;
 };
 
 } // namespace dyx

@@ -224,6 +224,46 @@ int HostSimulator::HighlightParameter(const std::string& id, bool highlighted, i
     return mGUI ? mGUI->SetControlHighlightInfo(id.c_str(), highlighted, color) : kAAXErrorNotInitialised;
 }
 
+int HostSimulator::OpenView(std::uintptr_t parent)
+{
+    if (!mGUI)
+        return kAAXErrorNotInitialised;
+    mGUI->DeleteViewContainer();
+    mViewWindow.parent = parent;
+    mResizeRequests.clear();
+    return mGUI->CreateViewContainer(&mViewWindow);
+}
+
+void HostSimulator::CloseView()
+{
+    if (mGUI)
+        mGUI->DeleteViewContainer();
+}
+
+AAXEditorView* HostSimulator::View() const
+{
+    return mGUI ? mGUI->View() : nullptr;
+}
+
+void HostSimulator::IdleView()
+{
+    if (AAXEditorView* view = View())
+    {
+        view->ProcessEvents();
+        view->OnDisplayTick();
+    }
+}
+
+AAXResult HostSimulator::ViewWindow::SetViewSize(const AAXViewSize& size)
+{
+    if (size.width <= 0 || size.height <= 0)
+        return kAAXErrorInvalidArgument;
+    mHost.mResizeRequests.push_back(size);
+    if (mHost.mResizeFollower)
+        mHost.mResizeFollower(size);
+    return kAAXSuccess;
+}
+
 const IPlugAAX& HostSimulator::Plugin() const
 {
     if (!mPlugin)

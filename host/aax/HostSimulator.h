@@ -9,6 +9,7 @@
 #include "host/aax/IPlugAAX.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,21 @@ public:
     // The effect's view: its size and the host's highlight of a parameter.
     AAXViewSize ViewSize() const;
     int HighlightParameter(const std::string& id, bool highlighted, int color);
+    // The host opens its window for the view, `parent` being its native window (an X11 window ID, or
+    // 0 for a view drawn off screen): the editor opens inside it. AAX result codes;
+    // kAAXErrorNotInitialised before Instantiate or without an editor. CloseView closes the window
+    // and the editor with it.
+    int OpenView(std::uintptr_t parent = 0);
+    void CloseView();
+    // The open editor, or nullptr.
+    AAXEditorView* View() const;
+    // One turn of the host's user-interface loop for the view: its waiting window events, then a
+    // display tick. Nothing without an open view.
+    void IdleView();
+    // The sizes in pixels the view asked the host for, oldest first; `follow`, when set, is called
+    // with each (the host resizing its own window).
+    const std::vector<AAXViewSize>& ResizeRequests() const { return mResizeRequests; }
+    void SetResizeFollower(std::function<void(const AAXViewSize&)> follow) { mResizeFollower = std::move(follow); }
 
     // Editor gestures the host has received, oldest first.
     const std::vector<Gesture>& Gestures() const { return mGestures; }
@@ -125,6 +141,19 @@ private:
 
     void Release();
 
+    // The host's window lent to the view.
+    class ViewWindow final : public AAXViewContainer
+    {
+    public:
+        explicit ViewWindow(HostSimulator& host) : mHost(host) {}
+        std::uintptr_t GetNativeParent() const override { return parent; }
+        AAXResult SetViewSize(const AAXViewSize& size) override;
+        std::uintptr_t parent = 0;
+
+    private:
+        HostSimulator& mHost;
+    };
+
     AAXEffectDescription mDescription;
     std::string mHostName;
     double mSampleRate = 0.;
@@ -134,6 +163,9 @@ private:
     int mChannels = 0;
     RelaxedAtomic<int> mLatency{0};
     std::vector<Gesture> mGestures;
+    std::vector<AAXViewSize> mResizeRequests;
+    std::function<void(const AAXViewSize&)> mResizeFollower;
+    ViewWindow mViewWindow{*this}; // before mGUI: the open view uses it until the end
     std::unique_ptr<IPlugAAX> mPlugin;
     std::unique_ptr<AAXEffectGUI> mGUI; // after mPlugin: it shows the plug-in, so it goes first
 };

@@ -273,8 +273,36 @@ AAXResult IPlugAAX::SetControlHighlightInfo(const char* id, bool highlighted, in
     return kAAXSuccess;
 }
 
+void IPlugAAX::AttachEditorView(AAXEditorView* view)
+{
+    std::lock_guard<std::recursive_mutex> lock(mEditorViewMutex);
+    mEditorView = view;
+}
+
+bool IPlugAAX::GetOpenEditorState(EditorState& state) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mEditorViewMutex);
+    if (!mEditorView)
+        return false;
+    state = mEditorView->GetEditorState();
+    return true;
+}
+
+void IPlugAAX::ResizeOpenEditor(const EditorState& state)
+{
+    std::lock_guard<std::recursive_mutex> lock(mEditorViewMutex);
+    if (mEditorView)
+        mEditorView->ResizeEditor(state);
+}
+
 AAXViewSize IPlugAAX::GetEditorViewSize() const
 {
+    {
+        // An open editor knows its window's size in pixels, screen scale included.
+        std::lock_guard<std::recursive_mutex> lock(mEditorViewMutex);
+        if (mEditorView)
+            return mEditorView->GetViewSize();
+    }
     const Config& config = GetConfig();
     EditorState state;
     if (!GetOpenEditorState(state))

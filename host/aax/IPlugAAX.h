@@ -5,6 +5,7 @@
 #include "host/RelaxedAtomic.h"
 #include "host/aax/AAXChunk.h"
 #include "host/aax/AAXController.h"
+#include "host/aax/AAXEditorView.h"
 #include "host/aax/AAXParameterRegistry.h"
 #include "host/aax/AAXRenderContext.h"
 #include "host/aax/AAXResult.h"
@@ -99,6 +100,10 @@ public:
     // The size the host gives the view: the open editor's, else the remembered one, else the
     // configured editor size.
     AAXViewSize GetEditorViewSize() const;
+    // The host's view of the editor opens (view) or closes (nullptr), on the user-interface thread.
+    // While it is open, stored states read its size and scale and a restore resizes it; once it
+    // returns with nullptr, no host thread reaches the old view any more.
+    void AttachEditorView(AAXEditorView* view);
 
     // Chunk operations, called by the host binding. The plug-in keeps exactly one chunk, index 0,
     // identified by the plug-in's unique ID.
@@ -111,6 +116,10 @@ public:
     AAXResult SetChunk(std::int32_t chunkID, const AAXChunk* chunk);
     // A chunk of another plug-in is reported equal: it is none of our business.
     AAXResult CompareActiveChunk(const AAXChunk* chunk, bool* isEqual) const;
+
+protected:
+    bool GetOpenEditorState(EditorState& state) const override;
+    void ResizeOpenEditor(const EditorState& state) override;
 
 private:
     std::int32_t StateChunkID() const { return GetUniqueID(); }
@@ -159,6 +168,10 @@ private:
     std::mutex mEditorMutex;
     EditorControls* mEditorControls = nullptr;
     EditorTick mEditorTick{*this};
+    // Guards the open view against closing while a host thread reads or resizes it.
+    // Recursive: a resize on the user-interface thread asks the host, which may ask the view size back.
+    mutable std::recursive_mutex mEditorViewMutex;
+    AAXEditorView* mEditorView = nullptr;
 };
 
 } // namespace dyx

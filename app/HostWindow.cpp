@@ -1,0 +1,125 @@
+#include "app/HostWindow.h"
+
+#include "app/CommandError.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace dyx
+{
+
+namespace
+{
+
+// A window that another client destroyed (the editor's, when the host window goes first) must not
+// end the tool: Xlib's default error handler exits.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+HostWindow::HostWindow(const std::string& title, int width, int height)
+{
+    mDisplay = XOpenDisplay(nullptr);
+    if (!mDisplay)
+        throw Failure("no X display to open the editor on (is DISPLAY set?)");
+    XSetErrorHandler(IgnoreXError);
+    const int screen = DefaultScreen(mDisplay);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), 0, BlackPixel(mDisplay, screen),
+                                  BlackPixel(mDisplay, screen));
+    XSelectInput(mDisplay, mWindow, KeyPressMask | StructureNotifyMask);
+    XStoreName(mDisplay, mWindow, title.c_str());
+    XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_NAME", False),
+                    XInternAtom(mDisplay, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XClassHint hint;
+    char name[] = "dyx";
+    char className[] = "DYX";
+    hint.res_name = name;
+    hint.res_class = className;
+    XSetClassHint(mDisplay, mWindow, &hint);
+    Atom deleteAtom = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
+    mDeleteAtom = deleteAtom;
+    XSetWMProtocols(mDisplay, mWindow, &deleteAtom, 1);
+    FixSize(width, height);
+}
+
+HostWindow::~HostWindow()
+{
+    if (mWindow)
+        XDestroyWindow(mDisplay, mWindow);
+    XCloseDisplay(mDisplay);
+}
+
+int HostWindow::EventFd() const
+{
+    return ConnectionNumber(mDisplay);
+}
+
+void HostWindow::Map()
+{
+    XMapWindow(mDisplay, mWindow);
+    XFlush(mDisplay);
+}
+
+void HostWindow::FixSize(int width, int height)
+{
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+    XSetWMNormalHints(mDisplay, mWindow, hints);
+    XFree(hints);
+}
+
+void HostWindow::Resize(int width, int height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    FixSize(width, height);
+    XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(mDisplay);
+}
+
+bool HostWindow::ProcessEvents()
+{
+    while (XPending(mDisplay) > 0)
+    {
+        XEvent event;
+        XNextEvent(mDisplay, &event);
+        switch (event.type)
+        {
+        case ClientMessage:
+            if (static_cast<unsigned long>(event.xclient.data.l[0]) == mDeleteAtom)
+                mClosed = true;
+            break;
+        case KeyPress:
+        {
+            const KeySym key = XLookupKeysym(&event.xkey, 0);
+            if ((event.xkey.state & ControlMask) && (key == XK_q || key == XK_Q))
+                mClosed = true;
+            break;
+        }
+        case DestroyNotify:
+            if (event.xdestroywindow.window == mWindow)
+            {
+                mClosed = true;
+                mWindow = 0;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return mClosed;
+}
+
+} // namespace dyx

@@ -1,0 +1,241 @@
+#include "ui/DYXEditorView.h"
+
+#include "host/aax/AAXViewContainer.h"
+#include "plugin/DYX.h"
+#include "ui/CairoBackend.h"
+#include "ui/EditorWindow.h"
+#include "ui/LayoutEditor.h"
+#include "ui/X11EditorWindow.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dyx
+{
+
+namespace
+{
+
+std::atomic<double> gFixedScreenScale{0.};
+
+// A window opens at the whole-number part of its screen scale; the first tick takes the exact one.
+double OpeningScreenScale(double exact)
+{
+    return (exact > 0. && std::isfinite(exact)) ? std::max(1., std::trunc(exact)) : 1.;
+}
+
+std::unique_ptr<AAXEditorView> MakeDYXEditorView(IPlugAAX& plug, AAXViewContainer& container)
+{
+    DYX* dyx = dynamic_cast<DYX*>(&plug);
+    if (!dyx)
+        return nullptr;
+    const double fixed = gFixedScreenScale.load();
+    std::unique_ptr<EditorWindow> window;
+    if (const std::uintptr_t parent = container.GetNativeParent())
+    {
+        window = X11EditorWindow::Open(static_cast<unsigned long>(parent), fixed);
+        if (!window)
+            return nullptr;
+    }
+    else
+    {
+        window = std::make_unique<EditorWindow>(fixed > 0. ? fixed : 1.);
+    }
+    return std::make_unique<DYXEditorView>(*dyx, container, std::move(window));
+}
+
+} // namespace
+
+void InstallDYXEditor(double fixedScreenScale)
+{
+    gFixedScreenScale.store(fixedScreenScale > 0. && std::isfinite(fixedScreenScale) ? fixedScreenScale : 0.);
+    SetEditorFactory(&MakeDYXEditorView);
+}
+
+DYXEditorView::DYXEditorView(DYX& plug, AAXViewContainer& container, std::unique_ptr<EditorWindow> window)
+    : mPlug(plug), mContainer(container), mDelegate(plug), mWindow(std::move(window))
+{
+    auto backend = std::make_unique<CairoBackend>();
+    mBackend = backend.get();
+    mGraphics = MakeEditorGraphics(mDelegate, std::move(backend));
+
+    const EditorState remembered = mPlug.GetRememberedEditorState();
+    if (remembered.width != 0 && remembered.height != 0 && remembered.scale != 0.f)
+        mGraphics->Resize(remembered.width, remembered.height, remembered.scale);
+    mGraphics->SetScreenScale(OpeningScreenScale(mWindow->GetExactScreenScale()));
+
+    auto* x11 = dynamic_cast<X11EditorWindow*>(mWindow.get());
+    if (x11)
+        x11->SetGraphics(mGraphics.get());
+    mWindow->ResizeWindow(mGraphics->WindowWidth(), mGraphics->WindowHeight());
+    mGraphics->SetPlatformWindow(mWindow.get());
+
+    LayoutEditor(mGraphics.get());
+    mDelegate.OnUIOpen(*mGraphics);
+
+    // Only now: the opening size is the host's own answer to GetViewSize, not a request.
+    // Every resize passes here (corner, double-click, restore): host threads see the new size before
+    // the host is asked for it.
+    mDelegate.SetHostResizeHandler(
+        [this](int width, int height)
+        {
+            Publish();
+            mContainer.SetViewSize({width, height});
+        });
+    mDelegate.SetHostMouseDownHandler([&container](const std::string& id, int modifiers)
+                                      { return container.HandleParameterMouseDown(id.c_str(), modifiers); });
+    Publish();
+    Redraw();
+    if (x11)
+        x11->Map();
+}
+
+DYXEditorView::~DYXEditorView()
+{
+    mPlug.RememberEditorState({mGraphics->Width(), mGraphics->Height(), mGraphics->GetDrawScale()});
+    // The graphics context and its back end go before the window and the image they use.
+    mGraphics.reset();
+    mWindow.reset();
+    if (mImage)
+        cairo_surface_destroy(mImage);
+}
+
+void DYXEditorView::Publish()
+{
+    mWidth.store(mGraphics->Width());
+    mHeight.store(mGraphics->Height());
+    mDrawScale.store(mGraphics->GetDrawScale());
+    mViewWidth.store(mGraphics->WindowWidth());
+    mViewHeight.store(mGraphics->WindowHeight());
+}
+
+AAXEditorView::EditorState DYXEditorView::GetEditorState() const
+{
+    return {mWidth.load(), mHeight.load(), mDrawScale.load()};
+}
+
+AAXViewSize DYXEditorView::GetViewSize() const
+{
+    return {mViewWidth.load(), mViewHeight.load()};
+}
+
+void DYXEditorView::ApplyState(const EditorState& state)
+{
+    mGraphics->Resize(state.width, state.height, state.scale);
+    mGraphics->RescaleControls();
+    Publish();
+}
+
+void DYXEditorView::ResizeEditor(const EditorState& state)
+{
+    if (std::this_thread::get_id() == mThread)
+    {
+        ApplyState(state);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mPendingMutex);
+    mPendingState = state;
+    mResizePending = true;
+}
+
+void DYXEditorView::ApplyPendingResize()
+{
+    EditorState state;
+    {
+        std::lock_guard<std::mutex> lock(mPendingMutex);
+        if (!mResizePending)
+            return;
+        mResizePending = false;
+        state = mPendingState;
+    }
+    ApplyState(state);
+}
+
+void DYXEditorView::ProcessEvents()
+{
+    mWindow->ProcessEvents(*mGraphics);
+    Publish();
+}
+
+int DYXEditorView::EventFd() const
+{
+    return mWindow->EventFd();
+}
+
+void DYXEditorView::OnDisplayTick()
+{
+    ApplyPendingResize();
+    const double screenScale = mGraphics->GetScreenScale();
+    mGraphics->OnDisplayTick();
+    // A new screen scale resizes the editor's own window; the host's window must follow it too, or
+    // it would cut the editor off (or leave a border) on a display of another density.
+    if (mGraphics->GetScreenScale() != screenScale)
+        mContainer.SetViewSize({mGraphics->WindowWidth(), mGraphics->WindowHeight()});
+    Publish();
+    Redraw();
+}
+
+void DYXEditorView::MatchImageToWindow()
+{
+    const int w = mGraphics->WindowWidth();
+    const int h = mGraphics->WindowHeight();
+    if (mImage && cairo_image_surface_get_width(mImage) == w && cairo_image_surface_get_height(mImage) == h)
+        return;
+    if (mImage)
+        cairo_surface_destroy(mImage);
+    mImage = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 1), std::max(h, 1));
+    mBackend->SetTarget(mImage);
+    mWindow->SetImage(mImage);
+    mGraphics->SetAllControlsDirty();
+}
+
+void DYXEditorView::Redraw()
+{
+    MatchImageToWindow();
+    IRECT area;
+    if (!mGraphics->IsDirty(area))
+        return;
+    mGraphics->Draw(area);
+    // The changed area in pixels, grown to whole pixels.
+    const double k = mGraphics->GetDrawScale() * mGraphics->GetScreenScale();
+    const int x0 = std::max(0, static_cast<int>(std::floor(area.L * k)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(area.T * k)));
+    const int x1 = std::min(ImageWidth(), static_cast<int>(std::ceil(area.R * k)));
+    const int y1 = std::min(ImageHeight(), static_cast<int>(std::ceil(area.B * k)));
+    mWindow->Present(x0, y0, x1 - x0, y1 - y0);
+}
+
+void DYXEditorView::RedrawAll()
+{
+    mGraphics->SetAllControlsDirty();
+    Redraw();
+}
+
+int DYXEditorView::ImageWidth() const
+{
+    return mImage ? cairo_image_surface_get_width(mImage) : 0;
+}
+
+int DYXEditorView::ImageHeight() const
+{
+    return mImage ? cairo_image_surface_get_height(mImage) : 0;
+}
+
+std::uint32_t DYXEditorView::Pixel(int x, int y) const
+{
+    if (!mImage || x < 0 || y < 0 || x >= ImageWidth() || y >= ImageHeight())
+        return 0;
+    cairo_surface_flush(mImage);
+    const unsigned char* data = cairo_image_surface_get_data(mImage);
+    const int stride = cairo_image_surface_get_stride(mImage);
+    return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x];
+}
+
+bool DYXEditorView::WritePng(const std::string& path) const
+{
+    return mImage && cairo_surface_write_to_png(mImage, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace dyx

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ui/EditorWindow.h"
+
+#include <memory>
+
+typedef struct _XDisplay Display;
+union _XEvent;
+
+namespace dyx
+{
+
+// The editor's window on X11: a child window inside the window the host lends, on its own connection
+// to the X server, drawn by copying the editor's image with Cairo. Presses, releases, motion, the
+// wheel (buttons 4 and 5, one notch each), double-clicks within the system's interval, entering and
+// leaving reach the graphics context in logical units; a held pointer is warped back to the press.
+// The screen scale is the X resource Xft.dpi / 96 (1.0 where it is not set), unless a fixed scale was
+// given; the resources are read again whenever the X server reports that they changed, so every tick
+// sees the current value without a round trip to the server.
+class X11EditorWindow final : public EditorWindow
+{
+public:
+    // The double-click interval where the X resources name none (multiClickTime).
+    static constexpr int kDefaultDoubleClickMs = 400;
+
+    // nullptr when the display cannot be opened or the parent is not a window. `fixedScreenScale` > 0
+    // replaces the Xft.dpi resource.
+    static std::unique_ptr<X11EditorWindow> Open(unsigned long parent, double fixedScreenScale);
+    ~X11EditorWindow() override;
+    X11EditorWindow(const X11EditorWindow&) = delete;
+    X11EditorWindow& operator=(const X11EditorWindow&) = delete;
+
+    unsigned long WindowID() const { return mWindow; }
+    int DoubleClickMs() const { return mDoubleClickMs; }
+    // Shows the window inside its parent.
+    void Map();
+    // Logical units per physical pixel follow the editor's scales.
+    void SetGraphics(IGraphics* graphics) { mGraphics = graphics; }
+
+    // PlatformWindow
+    void HideMouseCursor(bool hide) override;
+    void MoveMouseCursor(float x, float y) override;
+    void SetMouseCursor(ECursor cursor) override;
+    void ResizeWindow(int width, int height) override;
+    double GetExactScreenScale() const override;
+
+    // EditorWindow
+    void SetImage(cairo_surface_t* image) override { mImage = image; }
+    void Present(int x, int y, int width, int height) override;
+    void ProcessEvents(IGraphics& graphics) override;
+    int EventFd() const override;
+
+private:
+    X11EditorWindow(Display* display, unsigned long parent, double fixedScreenScale);
+    double PixelsPerUnit() const;
+    void HandleEvent(IGraphics& graphics, const _XEvent& event);
+    void ShowCursor();
+    double ReadResourceScale() const;
+
+    Display* mDisplay;
+    unsigned long mWindow = 0;
+    double mFixedScreenScale;
+    // Xft.dpi / 96 as last read, and whether the resources changed since.
+    mutable double mResourceScale = 1.;
+    mutable bool mResourcesChanged = true;
+    int mDoubleClickMs = kDefaultDoubleClickMs;
+    IGraphics* mGraphics = nullptr;
+    cairo_surface_t* mImage = nullptr;
+    cairo_surface_t* mWindowSurface = nullptr;
+    int mWidth = 1;
+    int mHeight = 1;
+
+    unsigned long mArrowCursor = 0;
+    unsigned long mResizeCursor = 0;
+    unsigned long mBlankCursor = 0;
+    ECursor mCursor = ECursor::Arrow;
+    bool mCursorHidden = false;
+
+    // The pointer as last seen, in physical pixels, for motion deltas.
+    int mLastX = 0;
+    int mLastY = 0;
+    // The last left press, to tell a double-click.
+    unsigned long mLastPressTime = 0;
+    int mLastPressX = 0;
+    int mLastPressY = 0;
+    bool mLastPressWasDouble = false;
+    bool mHavePress = false;
+};
+
+} // namespace dyx
