@@ -56,12 +56,6 @@ bool Has(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class LV2Tools : public ::testing::Test
 {
 protected:
@@ -96,7 +90,7 @@ TEST_F(LV2Tools, TheValidatorAcceptsTheInstalledDescriptions)
 
     // The same validator refuses a description with a port index that is no number, so a pass
     // above means something.
-    std::string broken = Slurp(bundle + "/dyx.ttl");
+    std::string broken = ReadWholeFile(bundle + "/dyx.ttl");
     const std::size_t index = broken.find("lv2:index 0 ;");
     ASSERT_NE(index, std::string::npos);
     broken.replace(index, 13, "lv2:index \"first\" ;");

@@ -17,14 +17,15 @@ namespace dyx::test
 
 namespace fs = std::filesystem;
 
-namespace
-{
-
-std::string Slurp(const std::string& path)
+std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+namespace
+{
+
 
 // This process's environment with the given entries added or replaced.
 std::vector<std::string> Environment(const std::vector<std::string>& extra)
@@ -106,8 +107,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
             run.status = WEXITSTATUS(status);
     }
-    run.out = Slurp(outPath);
-    run.err = Slurp(errPath);
+    run.out = ReadWholeFile(outPath);
+    run.err = ReadWholeFile(errPath);
     fs::remove(outPath);
     fs::remove(errPath);
     return run;
@@ -188,7 +189,7 @@ void BackgroundProgram::CloseInput()
 
 std::string BackgroundProgram::Output() const
 {
-    return Slurp(mLogPath);
+    return ReadWholeFile(mLogPath);
 }
 
 int BackgroundProgram::Stop(std::chrono::milliseconds grace)

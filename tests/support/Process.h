@@ -17,6 +17,9 @@ struct ProgramRun
     std::string err;
 };
 
+// A file's whole content; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
 // The program's path on PATH (or the name itself when it holds a slash and is executable); empty
 // when there is none.
 std::string FindProgram(const std::string& name);

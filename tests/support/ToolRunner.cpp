@@ -19,17 +19,6 @@ namespace dyx::test
 
 namespace fs = std::filesystem;
 
-namespace
-{
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-} // namespace
-
 std::string ToolPath()
 {
     const std::string path = std::string(DYX_TEST_BINARY_DIR) + "/app/dyx";
@@ -148,8 +137,8 @@ void ToolProcess::Reap(int status)
     mEnd.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     if (mCaptured)
     {
-        mEnd.out = Slurp(mOutPath);
-        mEnd.err = Slurp(mErrPath);
+        mEnd.out = ReadWholeFile(mOutPath);
+        mEnd.err = ReadWholeFile(mErrPath);
     }
 }
 
