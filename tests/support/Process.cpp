@@ -26,7 +26,6 @@ std::string ReadWholeFile(const std::string& path)
 namespace
 {
 
-
 // This process's environment with the given entries added or replaced.
 std::vector<std::string> Environment(const std::vector<std::string>& extra)
 {
