@@ -41,7 +41,6 @@ struct Rect
     bool Contains(int x, int y) const { return x >= l && x < r && y >= t && y < b; }
 };
 
-constexpr Rect kInputKnob{136, 40, 249, 153};
 constexpr Rect kMeterFace{366, 26, 571, 151};
 constexpr Rect kNeedle{391, 59, 542, 149};
 constexpr Rect kPower{865, 112, 906, 153};

@@ -22,8 +22,10 @@ tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON -DDY
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/dyx_tests --gtest_filter='*Threaded*'
 
 echo "== libFuzzer over the state restore (clang, AddressSanitizer + UndefinedBehaviorSanitizer)"
+# This tree also compiles the tool and every test with clang and -Werror (they run in the trees above),
+# so that a warning only clang gives cannot reach a packager's build.
 tools/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON \
-    -DDYX_SANITIZE=address,undefined -DDYX_BUILD_FUZZ=ON -DDYX_BUILD_TESTS=OFF -DDYX_BUILD_BENCH=OFF -DDYX_BUILD_APP=OFF
+    -DDYX_SANITIZE=address,undefined -DDYX_BUILD_FUZZ=ON -DDYX_BUILD_TESTS=ON -DDYX_BUILD_BENCH=ON -DDYX_BUILD_APP=ON
 # New inputs go to a scratch corpus; the committed seeds are only read. A fixed seed keeps runs repeatable.
 rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
 build-fuzz/fuzz/dyx_state_fuzz -runs=200000 -seed=1 -max_len=512 -print_final_stats=1 \
