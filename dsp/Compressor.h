@@ -33,8 +33,10 @@ public:
     {
         // The sign bit picks the record, so -0.0 reads the negative one. Both detector curves start
         // at input 0, so the read is the plain |x| * scale lookup.
-        const TransferCurve& curve = std::signbit(x) ? gDetectorCurveNeg : gDetectorCurvePos;
-        return LookupCurve(curve, std::fabs(x));
+        // The sign of an audio signal changes all the time, so the record is picked by indexing,
+        // not by a jump the processor would mispredict.
+        static constexpr const TransferCurve* kCurves[2] = {&gDetectorCurvePos, &gDetectorCurveNeg};
+        return LookupCurve(*kCurves[std::signbit(x) ? 1 : 0], std::fabs(x));
     }
 
     double FollowLevel(double level)

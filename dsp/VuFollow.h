@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace dyx
 {
 
@@ -15,16 +17,18 @@ inline double VuFollowCoefficient(double sampleRate)
 // so a block computes it once).
 inline double VuFollowStep(double& state, double x, double coefficient)
 {
-    double t = std::fabs(x);
-    if (t > state)
-    {
-        t = t * 1.0125;
-    }
-    else
-    {
-        t = t * 0.9875;
-    }
-    state = (state - t) * coefficient + t;
+    // The needle dithers around a steady input, so the direction changes nearly every sample.
+    // Both possible steps are computed, each exactly as written, and the direction picks one by a
+    // mask (compilers turn a plain conditional choice back into a jump the processor would
+    // mispredict); the recursion then waits only for the comparison, not for the product.
+    const double level = std::fabs(x);
+    const double up = level * 1.0125;
+    const double down = level * 0.9875;
+    const double stepUp = (state - up) * coefficient + up;
+    const double stepDown = (state - down) * coefficient + down;
+    const __m128d rising = _mm_cmpgt_sd(_mm_set_sd(level), _mm_set_sd(state));
+    state = _mm_cvtsd_f64(
+        _mm_or_pd(_mm_and_pd(rising, _mm_set_sd(stepUp)), _mm_andnot_pd(rising, _mm_set_sd(stepDown))));
     return state;
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace dyx
 {
 
@@ -43,15 +45,15 @@ public:
             return;
         }
         const float* host = mHostInput + offset;
-        // Two samples per conversion instruction; widening is exact either way.
+        // Two samples per conversion instruction (spelt out: GCC widens a vector conversion of two
+        // floats one sample at a time); widening is exact either way.
         double* out = mScratch.data();
         int i = 0;
-        for (; i + 2 <= n; i += 2)
+        for (; i + 4 <= n; i += 4)
         {
-            FloatPair f;
-            std::memcpy(&f, host + i, sizeof f);
-            const SamplePair d = __builtin_convertvector(f, SamplePair);
-            std::memcpy(out + i, &d, sizeof d);
+            const __m128 f = _mm_loadu_ps(host + i);
+            _mm_storeu_pd(out + i, _mm_cvtps_pd(f));
+            _mm_storeu_pd(out + i + 2, _mm_cvtps_pd(_mm_movehl_ps(f, f)));
         }
         for (; i < n; ++i)
             out[i] = static_cast<sample>(host[i]);
@@ -67,12 +69,11 @@ public:
         // Two samples per conversion instruction, each rounded to nearest as a single conversion is.
         const double* in = mScratch.data();
         int i = 0;
-        for (; i + 2 <= n; i += 2)
+        for (; i + 4 <= n; i += 4)
         {
-            SamplePair d;
-            std::memcpy(&d, in + i, sizeof d);
-            const FloatPair f = __builtin_convertvector(d, FloatPair);
-            std::memcpy(host + i, &f, sizeof f);
+            const __m128 low = _mm_cvtpd_ps(_mm_loadu_pd(in + i));
+            const __m128 high = _mm_cvtpd_ps(_mm_loadu_pd(in + i + 2));
+            _mm_storeu_ps(host + i, _mm_movelh_ps(low, high));
         }
         for (; i < n; ++i)
             host[i] = static_cast<float>(in[i]);
@@ -89,9 +90,6 @@ public:
     }
 
 private:
-    using FloatPair = float __attribute__((vector_size(8)));
-    using SamplePair = double __attribute__((vector_size(16)));
-
     int Frames(int nFrames) const { return std::clamp(nFrames, 0, static_cast<int>(mScratch.size())); }
 
     bool mConnected = true;

@@ -106,8 +106,7 @@ private:
     void RunDetectorAndGain(int from, int to);
     void RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
     void RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
-    void MixAndWrite(const double* dryL, const double* dryR, sample** inputs, sample** outputs, int start, int n,
-                     double mix);
+    class OutputPass;
     void RecoverFromNonFiniteState(bool oversampled);
     void PublishMeter(double reading);
 
@@ -164,10 +163,9 @@ private:
         double gainReductionDb[kSliceFrames];
         double gain[kSliceFrames];
         double offset[kSliceFrames]; // the anti-denormal offset of each sample
-        std::uint8_t chainOn[kSliceFrames]; // Bypass as read for each sample: 1 runs the chain
         double upFirst[kSliceFrames];  // oversampling: the up-sampler's outputs of both sub-steps,
-        double upSecond[kSliceFrames]; // then the gain stage's, then the kept down-sampler output
-        double wetL[kSliceFrames]; // the gain stage's output, then the mix less the offset
+        double upSecond[kSliceFrames]; // then the gain stage's
+        double wetL[kSliceFrames];     // oversampling: the down-sampler's kept outputs
         double wetR[kSliceFrames];
         double dryL[kSliceFrames]; // oversampling: the delayed dry signal
         double dryR[kSliceFrames];

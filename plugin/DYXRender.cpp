@@ -65,21 +65,6 @@ inline void StorePair(double* p, Pair v)
     std::memcpy(p, &v, sizeof v);
 }
 
-// Output: the chain's result, or the input itself for samples that read Bypass as off.
-inline void WriteOutput(sample** inputs, sample** outputs, int f, bool chainOn, double left, double right)
-{
-    if (chainOn)
-    {
-        outputs[0][f] = left;
-        outputs[1][f] = right;
-    }
-    else
-    {
-        outputs[0][f] = inputs[0][f];
-        outputs[1][f] = inputs[1][f];
-    }
-}
-
 bool SameCoefficients(const Biquad& a, const Biquad& b)
 {
     return std::bit_cast<std::uint64_t>(a.a0) == std::bit_cast<std::uint64_t>(b.a0) &&
@@ -400,18 +385,6 @@ void DYX::RunSequentialStages(sample** inputs, int start, int n, const BlockSett
     RunDetectorAndGain(0, std::min(n, 1));
     ApplyDetectorSettings(s.attackMs, s.releaseMs, s.ratio, s.thresholdDb);
     RunDetectorAndGain(1, n);
-
-    // Meter: Bypass is read once per sample, for the meter and the output alike.
-    double meterState = mMeterState;
-    double meterValue = mMeterValue;
-    for (int i = 0; i < n; ++i)
-    {
-        const bool chainOn = mBypass.Get() == 1;
-        v.chainOn[i] = chainOn ? 1 : 0;
-        meterValue = VuFollowStep(meterState, chainOn ? v.gain[i] : 0., s.meterCoefficient);
-    }
-    mMeterState = meterState;
-    mMeterValue = meterValue;
 }
 
 void DYX::RunDetectorAndGain(int from, int to)
@@ -422,8 +395,6 @@ void DYX::RunDetectorAndGain(int from, int to)
 
     // Side-chain filters and detector. Sample by sample through recursive states, so they are held
     // in locals for the pass (in registers, not reloaded around every store of a result).
-    // The detector's curve read needs no state, so it runs as a pass of its own and the recursions
-    // (three filters, then the envelope) are left with only their own latency.
     Biquad highpass = mScHighpass;
     Biquad midPeak = mScMidPeak;
     Biquad highPeak = mScHighPeak;
@@ -432,18 +403,17 @@ void DYX::RunDetectorAndGain(int from, int to)
     mScHighpass = highpass;
     mScMidPeak = midPeak;
     mScHighPeak = highPeak;
-    for (int i = from; i < to; ++i)
-        v.envelope[i] = DYXCOMP::DetectorLevel(v.envelope[i]);
+    // The curve read needs no state, so its work fills the wait for the envelope's recursion.
     compressor detector = mCompressor;
     for (int i = from; i < to; ++i)
-        v.envelope[i] = detector.FollowLevel(v.envelope[i]);
-    mCompressor = detector;
+        v.envelope[i] = detector.FollowLevel(DYXCOMP::DetectorLevel(v.envelope[i]));
 
     // Gain computer, then the gain; no reduction is a gain of exactly 1 (e^0), without the
     // exponential.
-    const double quietBelow = QuietEnvelopeBound(mCompressor);
+    const double quietBelow = QuietEnvelopeBound(detector);
     for (int i = from; i < to; ++i)
-        v.gainReductionDb[i] = GainReductionDb(mCompressor, v.envelope[i], quietBelow);
+        v.gainReductionDb[i] = GainReductionDb(detector, v.envelope[i], quietBelow);
+    mCompressor = detector;
     for (int i = from; i < to; ++i)
         v.gain[i] = v.gainReductionDb[i] == 0. ? 1. : std::exp(v.gainReductionDb[i] * kDbToExponent);
     mGainReductionDb = v.gainReductionDb[to - 1];
@@ -453,12 +423,21 @@ void DYX::RunDetectorAndGain(int from, int to)
 void DYX::RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
-    for (int i = 0; i < n; ++i)
+    // The offset flips sign before use, so it sits at the Nyquist frequency and the filters never
+    // see exact zeros (which would let their states decay into denormals). Negation is exact, so
+    // the offsets of a slice alternate between two values, written without carrying the member
+    // word through memory from sample to sample.
+    const double flipped = -mAntiDenormalOffset;
+    const double kept = mAntiDenormalOffset;
+    for (int i = 0; i + 1 < n; i += 2)
     {
-        // The offset flips sign before use, so it sits at the Nyquist frequency and the filters
-        // never see exact zeros (which would let their states decay into denormals).
-        mAntiDenormalOffset = -mAntiDenormalOffset;
-        v.offset[i] = mAntiDenormalOffset;
+        v.offset[i] = flipped;
+        v.offset[i + 1] = kept;
+    }
+    if (n % 2 != 0)
+    {
+        v.offset[n - 1] = flipped;
+        mAntiDenormalOffset = flipped;
     }
 
     // Both band-passes have the same settings, so they can step together in the two lanes of one
@@ -498,45 +477,94 @@ void DYX::RunInputStage(const double* inL, const double* inR, int n, const Block
     mInBandpassR.z2 = z2[1];
 }
 
+// The end of the chain for the frames of one slice: mix, output and meter. Bypass is read once per
+// frame, for the output and the meter alike. The needle's recursion is the only dependence from
+// frame to frame here, so the independent work of the pass hides its latency. Each frame's inputs
+// are read before its outputs are written, as hosts that process in place need.
+class DYX::OutputPass
+{
+public:
+    OutputPass(DYX& dyx, sample** inputs, sample** outputs, int start, const BlockSettings& s)
+        : mDYX(dyx), mSlice(*dyx.mSlice), mInL(inputs[0] + start), mInR(inputs[1] + start),
+          mOutL(outputs[0] + start), mOutR(outputs[1] + start), mMix(s.mix), mMeterCoefficient(s.meterCoefficient),
+          mMeterState(dyx.mMeterState), mMeterValue(dyx.mMeterValue)
+    {
+    }
+    ~OutputPass()
+    {
+        mDYX.mMeterState = mMeterState;
+        mDYX.mMeterValue = mMeterValue;
+    }
+    OutputPass(const OutputPass&) = delete;
+    OutputPass& operator=(const OutputPass&) = delete;
+
+    // Frames i and i + 1.
+    [[gnu::always_inline]] void Pair2(int i, Pair wetL, Pair wetR, Pair dryL, Pair dryR)
+    {
+        const Pair offset = LoadPair(mSlice.offset + i);
+        const Pair mixL = ((1 - mMix) * dryL + mMix * wetL) - offset;
+        const Pair mixR = ((1 - mMix) * dryR + mMix * wetR) - offset;
+        const Pair inL = LoadPair(mInL + i);
+        const Pair inR = LoadPair(mInR + i);
+        const bool on0 = mDYX.mBypass.Get() == 1;
+        const bool on1 = mDYX.mBypass.Get() == 1;
+        // Output: the chain's result, or the input itself for frames that read Bypass as off.
+        using Mask = std::int64_t __attribute__((vector_size(16)));
+        const Mask on = {on0 ? -1 : 0, on1 ? -1 : 0};
+        StorePair(mOutL + i, on != 0 ? mixL : inL);
+        StorePair(mOutR + i, on != 0 ? mixR : inR);
+        // Meter: the needle's target is the gain itself.
+        VuFollowStep(mMeterState, on0 ? mSlice.gain[i] : 0., mMeterCoefficient);
+        mMeterValue = VuFollowStep(mMeterState, on1 ? mSlice.gain[i + 1] : 0., mMeterCoefficient);
+    }
+
+    [[gnu::always_inline]] void One(int i, double wetL, double wetR, double dryL, double dryR)
+    {
+        const double mixL = ((1 - mMix) * dryL + mMix * wetL) - mSlice.offset[i];
+        const double mixR = ((1 - mMix) * dryR + mMix * wetR) - mSlice.offset[i];
+        const bool on = mDYX.mBypass.Get() == 1;
+        const double inL = mInL[i];
+        const double inR = mInR[i];
+        mOutL[i] = on ? mixL : inL;
+        mOutR[i] = on ? mixR : inR;
+        mMeterValue = VuFollowStep(mMeterState, on ? mSlice.gain[i] : 0., mMeterCoefficient);
+    }
+
+private:
+    DYX& mDYX;
+    const SliceValues& mSlice;
+    const double* mInL;
+    const double* mInR;
+    double* mOutL;
+    double* mOutR;
+    double mMix;
+    double mMeterCoefficient;
+    double mMeterState;
+    double mMeterValue;
+};
+
 void DYX::RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
-    // Gain stage, with the second colouring, then Output
-    auto wet = [&](const double* in, double* out, int i)
-    { StorePair(out + i, s.outputFactor * AddHarmonics(LoadPair(in + i) * LoadPair(v.gain + i), s.harmonics1, s.harmonics2)); };
+    // Gain stage, with the second colouring, then Output; the dry signal is the input itself, so
+    // the mix and the output follow in the same pass.
+    const double* inL = inputs[0] + start;
+    const double* inR = inputs[1] + start;
+    OutputPass pass(*this, inputs, outputs, start, s);
     int i = 0;
     for (; i + 2 <= n; i += 2)
     {
-        wet(v.inL, v.wetL, i);
-        wet(v.inR, v.wetR, i);
+        const Pair gain = LoadPair(v.gain + i);
+        const Pair wetL = s.outputFactor * AddHarmonics(LoadPair(v.inL + i) * gain, s.harmonics1, s.harmonics2);
+        const Pair wetR = s.outputFactor * AddHarmonics(LoadPair(v.inR + i) * gain, s.harmonics1, s.harmonics2);
+        pass.Pair2(i, wetL, wetR, LoadPair(inL + i), LoadPair(inR + i));
     }
     for (; i < n; ++i)
     {
-        v.wetL[i] = s.outputFactor * AddHarmonics(v.inL[i] * v.gain[i], s.harmonics1, s.harmonics2);
-        v.wetR[i] = s.outputFactor * AddHarmonics(v.inR[i] * v.gain[i], s.harmonics1, s.harmonics2);
+        const double wetL = s.outputFactor * AddHarmonics(v.inL[i] * v.gain[i], s.harmonics1, s.harmonics2);
+        const double wetR = s.outputFactor * AddHarmonics(v.inR[i] * v.gain[i], s.harmonics1, s.harmonics2);
+        pass.One(i, wetL, wetR, inL[i], inR[i]);
     }
-    MixAndWrite(inputs[0] + start, inputs[1] + start, inputs, outputs, start, n, s.mix);
-}
-
-void DYX::MixAndWrite(const double* dryL, const double* dryR, sample** inputs, sample** outputs, int start, int n,
-                      double mix)
-{
-    SliceValues& v = *mSlice;
-    // Mix, in passes over the slice; then the output, where each sample reads its inputs before
-    // writing its outputs, as hosts that process in place need.
-    int i = 0;
-    for (; i + 2 <= n; i += 2)
-    {
-        StorePair(v.wetL + i, ((1 - mix) * LoadPair(dryL + i) + mix * LoadPair(v.wetL + i)) - LoadPair(v.offset + i));
-        StorePair(v.wetR + i, ((1 - mix) * LoadPair(dryR + i) + mix * LoadPair(v.wetR + i)) - LoadPair(v.offset + i));
-    }
-    for (; i < n; ++i)
-    {
-        v.wetL[i] = ((1 - mix) * dryL[i] + mix * v.wetL[i]) - v.offset[i];
-        v.wetR[i] = ((1 - mix) * dryR[i] + mix * v.wetR[i]) - v.offset[i];
-    }
-    for (i = 0; i < n; ++i)
-        WriteOutput(inputs, outputs, start + i, v.chainOn[i], v.wetL[i], v.wetR[i]);
 }
 
 void DYX::RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
@@ -561,11 +589,6 @@ void DYX::RunGainStageOversampled(sample** inputs, sample** outputs, int start, 
             v.upSecond[i] = AddHarmonics(v.upSecond[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
         }
         down.Decimate(v.upFirst, v.upSecond, wet, n);
-        // Output
-        for (i = 0; i + 2 <= n; i += 2)
-            StorePair(wet + i, s.outputFactor * LoadPair(wet + i));
-        for (; i < n; ++i)
-            wet[i] = s.outputFactor * wet[i];
     };
     gainStage(mUpsamplerL, mDownsamplerL, v.inL, v.wetL);
     gainStage(mUpsamplerR, mDownsamplerR, v.inR, v.wetR);
@@ -573,7 +596,15 @@ void DYX::RunGainStageOversampled(sample** inputs, sample** outputs, int start, 
     // The dry path is delayed by the filters' latency.
     mDryDelayL.ProcessBlock(inputs[0] + start, v.dryL, n, kDryDelayLength);
     mDryDelayR.ProcessBlock(inputs[1] + start, v.dryR, n, kDryDelayLength);
-    MixAndWrite(v.dryL, v.dryR, inputs, outputs, start, n, s.mix);
+
+    // Output, then the mix and the output in one pass.
+    OutputPass pass(*this, inputs, outputs, start, s);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        pass.Pair2(i, s.outputFactor * LoadPair(v.wetL + i), s.outputFactor * LoadPair(v.wetR + i), LoadPair(v.dryL + i),
+                   LoadPair(v.dryR + i));
+    for (; i < n; ++i)
+        pass.One(i, s.outputFactor * v.wetL[i], s.outputFactor * v.wetR[i], v.dryL[i], v.dryR[i]);
 }
 
 void DYX::RecoverFromNonFiniteState(bool oversampled)

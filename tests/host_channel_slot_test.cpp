@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-// The slot's conversions at the block entry and exit: two samples per instruction with a tail of
-// one, each sample exactly what a single conversion gives.
+// The slot's conversions at the block entry and exit: four samples per step with a tail of up to
+// three, each sample exactly what a single conversion gives.
 
 namespace dyx
 {
@@ -27,7 +27,7 @@ const std::vector<float> kHostSamples = {0.5f,
 
 TEST(HostChannelSlot, ReadHostWidensEverySampleExactly)
 {
-    for (int frames : {0, 1, 2, 3, 8, 9})
+    for (int frames : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})
     {
         ChannelSlot slot;
         slot.SetLength(9);
@@ -47,7 +47,7 @@ TEST(HostChannelSlot, WriteHostRoundsEverySampleAsOneConversionDoes)
 {
     const std::vector<double> values = {0.1,  -0.0, 1e-310, -1e300, std::numeric_limits<double>::quiet_NaN(),
                                         1.0000000596046448, 1.0000000596046450, 3.4028235677973366e38, -2.5};
-    for (int frames : {0, 1, 2, 3, 8, 9})
+    for (int frames : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})
     {
         ChannelSlot slot;
         slot.SetLength(9);
