@@ -105,6 +105,10 @@ X11EditorWindow::X11EditorWindow(Display* display, unsigned long parent, double 
     mBlankCursor = XCreatePixmapCursor(mDisplay, blank, blank, &black, &black, 0, 0);
     XFreePixmap(mDisplay, blank);
     XDefineCursor(mDisplay, mWindow, mArrowCursor);
+    char resName[] = "dyx";
+    char resClass[] = "DYX";
+    XClassHint classHint{resName, resClass};
+    XSetClassHint(mDisplay, mWindow, &classHint);
     // A changed Xft.dpi arrives as a change of the root window's resource property.
     XSelectInput(mDisplay, DefaultRootWindow(mDisplay), PropertyChangeMask);
 
@@ -125,6 +129,38 @@ X11EditorWindow::~X11EditorWindow()
     XFreeCursor(mDisplay, mResizeCursor);
     XFreeCursor(mDisplay, mBlankCursor);
     XCloseDisplay(mDisplay);
+}
+
+std::unique_ptr<X11EditorWindow> X11EditorWindow::OpenTopLevel(const char* title, double fixedScreenScale)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    const Window root = DefaultRootWindow(display);
+    std::unique_ptr<X11EditorWindow> window(new X11EditorWindow(display, root, fixedScreenScale));
+    window->MakeTopLevel(title);
+    return window;
+}
+
+void X11EditorWindow::MakeTopLevel(const char* title)
+{
+    XStoreName(mDisplay, mWindow, title);
+    mDeleteWindowAtom = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
+    Atom protocols[] = {static_cast<Atom>(mDeleteWindowAtom)};
+    XSetWMProtocols(mDisplay, mWindow, protocols, 1);
+    SetSizeHints();
+}
+
+void X11EditorWindow::SetSizeHints()
+{
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints)
+        return;
+    hints->flags = PSize | PBaseSize | PMinSize | PMaxSize;
+    hints->width = hints->base_width = hints->min_width = hints->max_width = mWidth;
+    hints->height = hints->base_height = hints->min_height = hints->max_height = mHeight;
+    XSetWMNormalHints(mDisplay, mWindow, hints);
+    XFree(hints);
 }
 
 void X11EditorWindow::Map()
@@ -184,6 +220,7 @@ void X11EditorWindow::ResizeWindow(int width, int height)
     mWidth = width;
     mHeight = height;
     XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    SetSizeHints();
     cairo_xlib_surface_set_size(mWindowSurface, width, height);
     XFlush(mDisplay);
 }
@@ -260,6 +297,10 @@ void X11EditorWindow::HandleEvent(IGraphics& graphics, const XEvent& event)
     case PropertyNotify:
         if (event.xproperty.atom == XA_RESOURCE_MANAGER)
             mResourcesChanged = true;
+        break;
+    case ClientMessage:
+        if (mDeleteWindowAtom != 0 && static_cast<unsigned long>(event.xclient.data.l[0]) == mDeleteWindowAtom)
+            mCloseRequested = true;
         break;
     case Expose:
         Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
