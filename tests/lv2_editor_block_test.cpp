@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/util.h>
+#include <lv2/patch/patch.h>
 
 #include <cstring>
 #include <vector>
@@ -46,6 +47,8 @@ protected:
         : instance(host, kLV2StereoURI), layout(LV2Variant::kStereo, dyx), messages(*host.MapFeature())
     {
         audio.assign(5, std::vector<float>(kFrames, 0.f));
+        inputs = {audio[0].data(), audio[1].data(), audio[2].data()};
+        outputs = {audio[3].data(), audio[4].data()};
         lilv_instance_connect_port(instance.Raw(), static_cast<uint32_t>(layout.EditorInputPort()), control.data());
         lilv_instance_connect_port(instance.Raw(), static_cast<uint32_t>(layout.EditorOutputPort()), notify.data());
         messages.InitForge(forge);
@@ -74,8 +77,7 @@ protected:
         auto* out = reinterpret_cast<LV2_Atom_Sequence*>(notify.data());
         out->atom.type = 0;
         out->atom.size = static_cast<uint32_t>(notify.size() * sizeof(std::uint64_t));
-        instance.Run({audio[0].data(), audio[1].data(), audio[2].data()}, {audio[3].data(), audio[4].data()},
-                     kFrames);
+        instance.Run(inputs, outputs, kFrames);
         StartControlSequence();
     }
 
@@ -107,6 +109,9 @@ protected:
     std::vector<std::uint64_t> control = std::vector<std::uint64_t>(512);
     std::vector<std::uint64_t> notify = std::vector<std::uint64_t>(512);
     std::vector<std::vector<float>> audio;
+    // Made once: the counted blocks allocate nothing of the test's own either.
+    std::vector<const float*> inputs;
+    std::vector<float*> outputs;
 };
 
 bool operator==(const EditorState& a, const EditorState& b)
@@ -238,16 +243,20 @@ TEST_F(LV2EditorBlock, RunWithTheAtomPortsNeitherAllocatesNorLocks)
 {
     ASSERT_TRUE(instance.Valid());
     RunBlock();
+    // A restore (on a host thread, which may allocate) to be announced by the next block.
+    ASSERT_EQ(instance.RestoreChunk(instance.SaveChunk()), LV2_STATE_SUCCESS);
+    std::size_t announced = 0;
     AllocationCounter counter;
     for (int n = 0; n < 50; ++n)
     {
         Send([&](LV2_Atom_Forge& f) { messages.WriteSet(f, {955, 258, 0.5f + 0.02f * n}); });
         Send([&](LV2_Atom_Forge& f) { messages.WriteGet(f); });
         RunBlock();
-        EXPECT_EQ(Announced().size(), 1u);
+        const auto* out = reinterpret_cast<const LV2_Atom_Sequence*>(notify.data());
+        announced += out->atom.size > sizeof(LV2_Atom_Sequence_Body);
     }
-    instance.RestoreChunk(instance.SaveChunk());
     EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(announced, 50u);
 }
 
 TEST_F(LV2EditorBlock, ANotifyBufferTooSmallForTheAnswerKeepsItForTheNextBlock)
@@ -258,7 +267,7 @@ TEST_F(LV2EditorBlock, ANotifyBufferTooSmallForTheAnswerKeepsItForTheNextBlock)
     lv2_atom_forge_pop(&forge, &sequenceFrame);
     auto* out = reinterpret_cast<LV2_Atom_Sequence*>(notify.data());
     out->atom.size = 40; // a sequence header and a bit: no room for the answer
-    instance.Run({audio[0].data(), audio[1].data(), audio[2].data()}, {audio[3].data(), audio[4].data()}, kFrames);
+    instance.Run(inputs, outputs, kFrames);
     StartControlSequence();
     EXPECT_TRUE(Announced().empty());
     RunBlock();

@@ -15,7 +15,7 @@ struct LV2DescriptionOptions
     std::string binaryName;      // the shared library's file name inside the bundle
     std::string descriptionName; // the file holding the plug-in descriptions
     int enabledParamIdx = -1;    // the parameter hosts show as the plug-in's own on switch (1 = on)
-    std::string uiBinaryName;    // the user interface's shared library; empty: the bundle has none
+    std::string uiBinaryName = {}; // the user interface's shared library; empty: the bundle has none
 };
 
 // manifest.ttl: both plug-ins, their binary and where their descriptions are; the user interface
