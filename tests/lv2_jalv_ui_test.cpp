@@ -20,10 +20,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -67,6 +69,48 @@ double SavedPortValue(const std::string& ttl, const std::string& symbol)
     if (value == std::string::npos)
         return std::nan("");
     return std::strtod(ttl.c_str() + value + 11, nullptr);
+}
+
+// The state chunk's bytes from a state.ttl jalv wrote (base64 between triple quotes after the
+// chunk's property); empty when there is none.
+std::vector<std::uint8_t> SavedChunk(const std::string& ttl)
+{
+    std::vector<std::uint8_t> bytes;
+    const std::size_t property = ttl.find("dyx#chunk>");
+    const std::size_t open = ttl.find("\"\"\"", property);
+    if (property == std::string::npos || open == std::string::npos)
+        return bytes;
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (std::size_t at = open + 3; at < ttl.size() && ttl[at] != '"' && ttl[at] != '='; ++at)
+    {
+        const std::size_t digit = alphabet.find(ttl[at]);
+        if (digit == std::string::npos)
+            continue; // line breaks
+        bits = (bits << 6) | static_cast<std::uint32_t>(digit);
+        count += 6;
+        if (count >= 8)
+        {
+            count -= 8;
+            bytes.push_back(static_cast<std::uint8_t>(bits >> count));
+        }
+    }
+    return bytes;
+}
+
+// Width, height and draw scale at the start of a chunk.
+std::tuple<std::int32_t, std::int32_t, float> EditorBlockOf(const std::vector<std::uint8_t>& chunk)
+{
+    std::int32_t width = 0, height = 0;
+    float scale = 0.f;
+    if (chunk.size() >= 12)
+    {
+        std::memcpy(&width, chunk.data(), 4);
+        std::memcpy(&height, chunk.data() + 4, 4);
+        std::memcpy(&scale, chunk.data() + 8, 4);
+    }
+    return {width, height, scale};
 }
 
 class LV2JalvUI : public ::testing::Test
@@ -113,8 +157,8 @@ protected:
         host.emplace("env", args, folder / ("jalv" + std::to_string(++hostRuns) + ".log"), environment);
         ASSERT_TRUE(host->Started());
         ASSERT_TRUE(WaitUntil([&] { return FindEditor(); }, 30s)) << host->Output();
-        // Drawn once the panel is on screen: the window starts black.
-        ASSERT_TRUE(WaitUntil([&] { return Grab().size() > 0 && Pixel(Grab(), 480, 10) != 0; }, 15s));
+        // Drawn once the panel is on screen (at any scale): the window starts black.
+        ASSERT_TRUE(WaitUntil([&] { return Pixel(Grab(), 200, 5) != 0; }, 15s));
     }
 
     void StopHost()
@@ -149,8 +193,11 @@ protected:
         return run.status == 0 ? path : std::string();
     }
 
+    // 0 for a picture that cannot be read or a point outside it.
     static std::uint32_t Pixel(const std::string& png, int x, int y)
     {
+        if (png.empty())
+            return 0;
         cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
         std::uint32_t pixel = 0;
         if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && x < cairo_image_surface_get_width(image) &&
@@ -209,10 +256,13 @@ protected:
         XGetWindowAttributes(server.Connection(), dialog, &attributes);
         Xdotool({"mousemove", "--window", std::to_string(dialog), std::to_string(attributes.width / 2),
                  std::to_string(attributes.height / 2)});
+        std::this_thread::sleep_for(300ms);
         Xdotool({"type", name});
         // The "Save" button sits in the dialog's bottom-right corner.
         Xdotool({"mousemove", "--window", std::to_string(dialog), std::to_string(attributes.width - 50),
                  std::to_string(attributes.height - 24)});
+        // GTK takes a click on a button only once the pointer has been over it for a moment.
+        std::this_thread::sleep_for(300ms);
         Xdotool({"click", "1"});
         const std::string ttl = folder / (name + "/state.ttl");
         std::string text;
@@ -304,11 +354,18 @@ TEST_F(LV2JalvUI, AKnobDragReachesThePortAndTheScaleSurvivesClosingAndReopening)
     const double input = SavedPortValue(saved, "input");
     EXPECT_GT(input, 3.) << saved;
     EXPECT_LE(input, 60.) << saved;
+    // The host's state holds the chunk, whose editor block is the panel's new scale.
+    const auto [blockWidth, blockHeight, blockScale] = EditorBlockOf(SavedChunk(saved));
+    EXPECT_EQ(blockWidth, 955) << saved;
+    EXPECT_EQ(blockHeight, 258);
+    EXPECT_EQ(static_cast<int>(955 * blockScale), width);
     StopHost();
 
-    // Reopened with that state: the same size, and the knob where it was left.
+    // Reopened with that state: the same size (once the plug-in has answered the editor's
+    // question), and the knob where it was left.
     StartHost({"-l", folder / "saved"});
-    EXPECT_EQ(EditorSize(), std::make_pair(width, height));
+    EXPECT_TRUE(WaitUntil([&] { return EditorSize() == std::make_pair(width, height); }, 10s))
+        << EditorSize().first << " x " << EditorSize().second;
     const std::string again = SaveStateThroughTheHost("again");
     EXPECT_EQ(SavedPortValue(again, "input"), input);
 }
