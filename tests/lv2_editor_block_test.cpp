@@ -49,8 +49,10 @@ protected:
         audio.assign(5, std::vector<float>(kFrames, 0.f));
         inputs = {audio[0].data(), audio[1].data(), audio[2].data()};
         outputs = {audio[3].data(), audio[4].data()};
-        lilv_instance_connect_port(instance.Raw(), static_cast<uint32_t>(layout.EditorInputPort()), control.data());
-        lilv_instance_connect_port(instance.Raw(), static_cast<uint32_t>(layout.EditorOutputPort()), notify.data());
+        lilv_instance_connect_port(instance.Raw(), static_cast<uint32_t>(layout.EditorInputPort()),
+                                   control.data());
+        lilv_instance_connect_port(instance.Raw(), static_cast<uint32_t>(layout.EditorOutputPort()),
+                                   notify.data());
         messages.InitForge(forge);
         StartControlSequence();
     }
@@ -234,7 +236,8 @@ TEST_F(LV2EditorBlock, ReadingRefusesWhatReachesPastTheBytesHandedOver)
     }
     // An inner size that claims more than the outer one holds.
     auto* object = reinterpret_cast<LV2_Atom_Object*>(bytes);
-    auto* firstValue = reinterpret_cast<LV2_Atom*>(bytes + sizeof(LV2_Atom_Object) + 2 * sizeof(std::uint32_t));
+    auto* firstValue =
+        reinterpret_cast<LV2_Atom*>(bytes + sizeof(LV2_Atom_Object) + 2 * sizeof(std::uint32_t));
     firstValue->size = 1000;
     EXPECT_EQ(messages.Read(&object->atom, whole, read), LV2EditorBlockMessages::Kind::kOther);
 }

@@ -127,8 +127,8 @@ protected:
 
         jackEnvironment = {"JACK_DEFAULT_SERVER=" + jackServer, "JACK_NO_AUDIO_RESERVATION=1", "LD_PRELOAD="};
         jackd.emplace("jackd",
-                      std::vector<std::string>{"--no-realtime", "-n", jackServer, "-d", "dummy", "-r", "48000",
-                                               "-p", "256"},
+                      std::vector<std::string>{"--no-realtime", "-n", jackServer, "-d", "dummy", "-r",
+                                               "48000", "-p", "256"},
                       folder / "jackd.log", jackEnvironment);
         ASSERT_TRUE(jackd->Started());
         const ProgramRun wait = RunProgram("jack_wait", {"-w", "-t", "20"}, folder.Path(), jackEnvironment);
@@ -147,9 +147,10 @@ protected:
     void StartHost(const std::vector<std::string>& options)
     {
         std::vector<std::string> environment = LV2ToolEnvironment();
-        for (const std::string& entry : {"JACK_DEFAULT_SERVER=" + jackServer, std::string("JACK_NO_START_SERVER=1"),
-                                         std::string("JACK_NO_AUDIO_RESERVATION=1"), "HOME=" + folder.Path(),
-                                         std::string("NO_AT_BRIDGE=1"), std::string("GTK_THEME=Adwaita")})
+        for (const std::string& entry :
+             {"JACK_DEFAULT_SERVER=" + jackServer, std::string("JACK_NO_START_SERVER=1"),
+              std::string("JACK_NO_AUDIO_RESERVATION=1"), "HOME=" + folder.Path(),
+              std::string("NO_AT_BRIDGE=1"), std::string("GTK_THEME=Adwaita")})
             environment.push_back(entry);
         std::vector<std::string> args = {"-C", folder.Path(), "jalv.gtk3", "--jack-name", client, "-x"};
         args.insert(args.end(), options.begin(), options.end());
@@ -172,14 +173,16 @@ protected:
     // The editor's window: class "dyx", mapped.
     bool FindEditor()
     {
-        const ProgramRun search = RunProgram("xdotool", {"search", "--onlyvisible", "--classname", "^dyx$"},
-                                             folder.Path());
+        const ProgramRun search =
+            RunProgram("xdotool", {"search", "--onlyvisible", "--classname", "^dyx$"}, folder.Path());
         editor = std::strtoul(search.out.c_str(), nullptr, 10);
         return editor != 0;
     }
 
     std::pair<int, int> EditorSize()
     {
+        if (!editor)
+            return {0, 0};
         XWindowAttributes attributes{};
         XGetWindowAttributes(server.Connection(), editor, &attributes);
         return {attributes.width, attributes.height};
@@ -242,8 +245,8 @@ protected:
         EXPECT_TRUE(WaitUntil(
             [&]
             {
-                const ProgramRun search =
-                    RunProgram("xdotool", {"search", "--onlyvisible", "--name", "^Save State$"}, folder.Path());
+                const ProgramRun search = RunProgram(
+                    "xdotool", {"search", "--onlyvisible", "--name", "^Save State$"}, folder.Path());
                 dialog = std::strtoul(search.out.c_str(), nullptr, 10);
                 return dialog != 0;
             },
@@ -301,8 +304,9 @@ TEST_F(LV2JalvUI, ShowsTheEditorAt955By258AsASnapshotOfTheSameStateShowsIt)
     ASSERT_FALSE(shown.empty());
 
     const ProgramRun snap =
-        RunProgram(ToolPath(), {"snapshot", folder / "snap.png", "--set", "Input=30", "--set", "Ratio=2", "--set",
-                                "Mix=40", "--set", "Interstage=1", "--meter", "1"},
+        RunProgram(ToolPath(),
+                   {"snapshot", folder / "snap.png", "--set", "Input=30", "--set", "Ratio=2", "--set",
+                    "Mix=40", "--set", "Interstage=1", "--meter", "1"},
                    folder.Path());
     ASSERT_EQ(snap.status, 0) << snap.err;
 

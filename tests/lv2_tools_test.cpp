@@ -144,10 +144,11 @@ TEST_F(LV2Tools, Lv2infoShowsEveryPortAsTheParameterTableDeclaresIt)
                       port.kind == LV2PortLayout::PortKind::kSidechainInput);
             EXPECT_EQ(Has(block, "Designation: http://lv2plug.in/ns/lv2core#latency"),
                       port.kind == LV2PortLayout::PortKind::kLatency);
-            EXPECT_EQ(Has(block, "lv2core#OutputPort"), port.kind == LV2PortLayout::PortKind::kAudioOutput ||
-                                                            port.kind == LV2PortLayout::PortKind::kLatency ||
-                                                            port.kind == LV2PortLayout::PortKind::kMeter ||
-                                                            port.kind == LV2PortLayout::PortKind::kEditorOutput);
+            EXPECT_EQ(Has(block, "lv2core#OutputPort"),
+                      port.kind == LV2PortLayout::PortKind::kAudioOutput ||
+                          port.kind == LV2PortLayout::PortKind::kLatency ||
+                          port.kind == LV2PortLayout::PortKind::kMeter ||
+                          port.kind == LV2PortLayout::PortKind::kEditorOutput);
             if (port.kind != LV2PortLayout::PortKind::kParameter)
                 continue;
 
@@ -348,8 +349,8 @@ TEST_F(LV2Tools, InstallPutsTheToolAndTheBundleUnderThePrefixAndNothingElsewhere
     }
     EXPECT_TRUE(outside.empty()) << outside.front();
     const std::string bundleDir = std::string(DYX_LV2_INSTALL_DIR) + "/dyx.lv2/";
-    std::vector<std::string> expected = {bundleDir + "dyx.so", bundleDir + "dyx.ttl",
-                                         bundleDir + "dyx_ui.so", bundleDir + "manifest.ttl"};
+    std::vector<std::string> expected = {bundleDir + "dyx.so", bundleDir + "dyx.ttl", bundleDir + "dyx_ui.so",
+                                         bundleDir + "manifest.ttl"};
     if (!ToolPath().empty())
         expected.push_back("bin/dyx");
     std::sort(inside.begin(), inside.end());

@@ -66,11 +66,11 @@ struct HostCall
         kResize,
     };
     Kind kind;
-    std::uint32_t port = 0;    // kWrite, kTouch
-    std::uint32_t format = 0;  // kWrite
+    std::uint32_t port = 0;          // kWrite, kTouch
+    std::uint32_t format = 0;        // kWrite
     std::vector<std::uint8_t> bytes; // kWrite
-    bool grabbed = false;      // kTouch
-    int width = 0;             // kResize
+    bool grabbed = false;            // kTouch
+    int width = 0;                   // kResize
     int height = 0;
     float Float() const
     {
@@ -123,7 +123,8 @@ protected:
         features.clear();
         features.push_back({LV2_URID__map, host.MapFeature()});
         if (embedded)
-            features.push_back({LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))});
+            features.push_back(
+                {LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))});
         features.push_back({LV2_UI__resize, &resize});
         features.push_back({LV2_UI__touch, &touch});
         options.clear();
@@ -139,8 +140,8 @@ protected:
         for (const LV2_Feature& f : features)
             list.push_back(&f);
         list.push_back(nullptr);
-        ui = descriptor->instantiate(descriptor, kLV2StereoURI, (InstalledLV2Path() + "/dyx.lv2/").c_str(), Write,
-                                     this, &widget, list.data());
+        ui = descriptor->instantiate(descriptor, kLV2StereoURI, (InstalledLV2Path() + "/dyx.lv2/").c_str(),
+                                     Write, this, &widget, list.data());
         ASSERT_NE(ui, nullptr);
         idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
         ASSERT_NE(idle, nullptr);
@@ -235,16 +236,17 @@ protected:
         lv2_atom_forge_set_buffer(&forge, bytes, sizeof bytes);
         ASSERT_TRUE(messages.WriteSet(forge, block));
         const auto* atom = reinterpret_cast<const LV2_Atom*>(bytes);
-        descriptor->port_event(ui, Port("notify"), lv2_atom_total_size(atom), host.Map(LV2_ATOM__eventTransfer),
-                               atom);
+        descriptor->port_event(ui, Port("notify"), lv2_atom_total_size(atom),
+                               host.Map(LV2_ATOM__eventTransfer), atom);
     }
 
     static void Write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
                       const void* buffer)
     {
         const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-        static_cast<LV2UIModule*>(controller)->calls.push_back(
-            {HostCall::Kind::kWrite, port, format, std::vector<std::uint8_t>(bytes, bytes + size)});
+        static_cast<LV2UIModule*>(controller)
+            ->calls.push_back(
+                {HostCall::Kind::kWrite, port, format, std::vector<std::uint8_t>(bytes, bytes + size)});
     }
 
     XvfbServer server;
@@ -269,11 +271,10 @@ protected:
                                 {HostCall::Kind::kResize, 0, 0, {}, false, w, h});
                             return 0;
                         }};
-    LV2UI_Touch touch{this, [](LV2UI_Feature_Handle self, uint32_t port, bool grabbed)
-                      {
-                          static_cast<LV2UIModule*>(self)->calls.push_back(
-                              {HostCall::Kind::kTouch, port, 0, {}, grabbed});
-                      }};
+    LV2UI_Touch touch{
+        this, [](LV2UI_Feature_Handle self, uint32_t port, bool grabbed) {
+            static_cast<LV2UIModule*>(self)->calls.push_back({HostCall::Kind::kTouch, port, 0, {}, grabbed});
+        }};
 };
 
 } // namespace
@@ -297,9 +298,9 @@ TEST(LV2UIModuleContents, ExportsOnlyItsDescriptorAndHoldsNoSignalProcessing)
     const ProgramRun pluginAll = RunProgram("nm", {"-C", plugin}, "/");
     ASSERT_EQ(all.status, 0) << all.err;
     ASSERT_EQ(pluginAll.status, 0) << pluginAll.err;
-    for (const char* symbol : {"dyx::Biquad::", "dyx::HalfbandFir::", "dyx::DYXCOMP::", "dyx::compressor::",
-                               "dyx::DYX::RenderBlock", "dyx::gInterstageCurves", "dyx::gHalfbandCoeffs",
-                               "dyx::IPlugProcessor::"})
+    for (const char* symbol :
+         {"dyx::Biquad::", "dyx::HalfbandFir::", "dyx::DYXCOMP::", "dyx::compressor::",
+          "dyx::DYX::RenderBlock", "dyx::gInterstageCurves", "dyx::gHalfbandCoeffs", "dyx::IPlugProcessor::"})
     {
         EXPECT_EQ(all.out.find(symbol), std::string::npos) << symbol;
         EXPECT_NE(pluginAll.out.find(symbol), std::string::npos) << symbol;
@@ -460,7 +461,8 @@ TEST_F(LV2UIModule, ShownWithoutAParentItIsATopLevelWindowThatTheUserCloses)
 {
     Open(false);
     EXPECT_EQ(widget, nullptr);
-    const auto* show = static_cast<const LV2UI_Show_Interface*>(descriptor->extension_data(LV2_UI__showInterface));
+    const auto* show =
+        static_cast<const LV2UI_Show_Interface*>(descriptor->extension_data(LV2_UI__showInterface));
     ASSERT_NE(show, nullptr);
     ASSERT_EQ(show->show(ui), 0);
     EXPECT_EQ(Idle(2), 0);
@@ -501,6 +503,25 @@ TEST_F(LV2UIModule, ShownWithoutAParentItIsATopLevelWindowThatTheUserCloses)
     EXPECT_EQ(Idle(2), 0);
     EXPECT_EQ(show->hide(ui), 0);
     EXPECT_EQ(Idle(2), 0);
+}
+
+} // namespace dyx::test
+
+namespace dyx::test
+{
+
+// Hosts may take their window down before they clean the user interface up; the editor's window
+// then went with it, and cleaning up must not end the host.
+TEST_F(LV2UIModule, CleaningUpAfterTheHostDestroyedItsWindowEndsQuietly)
+{
+    Open();
+    EXPECT_EQ(Idle(2), 0);
+    XDestroyWindow(server.Connection(), parent);
+    XSync(server.Connection(), False);
+    parent = 0;
+    EXPECT_EQ(Idle(2), 0);
+    Close();
+    EXPECT_EQ(ui, nullptr);
 }
 
 } // namespace dyx::test

@@ -62,6 +62,11 @@ double DpiFromResources(std::string_view resources)
     return 0.;
 }
 
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace
 
 std::unique_ptr<X11EditorWindow> X11EditorWindow::Open(unsigned long parent, double fixedScreenScale)
@@ -73,7 +78,7 @@ std::unique_ptr<X11EditorWindow> X11EditorWindow::Open(unsigned long parent, dou
         return nullptr;
     // A parent that is not a window would end the process in Xlib's default error handler.
     XWindowAttributes attributes;
-    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreXError);
     const Status found = XGetWindowAttributes(display, static_cast<Window>(parent), &attributes);
     XSync(display, False);
     XSetErrorHandler(previous);
@@ -123,11 +128,17 @@ X11EditorWindow::X11EditorWindow(Display* display, unsigned long parent, double 
 
 X11EditorWindow::~X11EditorWindow()
 {
+    // The host may have destroyed its window, and ours with it, before it closes the editor: the
+    // errors that leaves are no reason to end the host's process in Xlib's default handler.
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreXError);
     cairo_surface_destroy(mWindowSurface);
-    XDestroyWindow(mDisplay, mWindow);
+    if (!mWindowGone)
+        XDestroyWindow(mDisplay, mWindow);
     XFreeCursor(mDisplay, mArrowCursor);
     XFreeCursor(mDisplay, mResizeCursor);
     XFreeCursor(mDisplay, mBlankCursor);
+    XSync(mDisplay, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(mDisplay);
 }
 
@@ -215,7 +226,7 @@ void X11EditorWindow::ResizeWindow(int width, int height)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (width == mWidth && height == mHeight)
+    if ((width == mWidth && height == mHeight) || mWindowGone)
         return;
     mWidth = width;
     mHeight = height;
@@ -260,7 +271,7 @@ double X11EditorWindow::ReadResourceScale() const
 
 void X11EditorWindow::Present(int x, int y, int width, int height)
 {
-    if (!mImage || width <= 0 || height <= 0)
+    if (!mImage || mWindowGone || width <= 0 || height <= 0)
         return;
     cairo_t* cr = cairo_create(mWindowSurface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -298,8 +309,14 @@ void X11EditorWindow::HandleEvent(IGraphics& graphics, const XEvent& event)
         if (event.xproperty.atom == XA_RESOURCE_MANAGER)
             mResourcesChanged = true;
         break;
+    case DestroyNotify:
+        // Gone with the host's window: nothing more is drawn into it.
+        if (event.xdestroywindow.window == mWindow)
+            mWindowGone = true;
+        break;
     case ClientMessage:
-        if (mDeleteWindowAtom != 0 && static_cast<unsigned long>(event.xclient.data.l[0]) == mDeleteWindowAtom)
+        if (mDeleteWindowAtom != 0 &&
+            static_cast<unsigned long>(event.xclient.data.l[0]) == mDeleteWindowAtom)
             mCloseRequested = true;
         break;
     case Expose:

@@ -78,6 +78,7 @@ private:
     int mWidth = 1;
     int mHeight = 1;
     bool mCloseRequested = false;
+    bool mWindowGone = false; // destroyed with its parent
     unsigned long mDeleteWindowAtom = 0;
 
     unsigned long mArrowCursor = 0;

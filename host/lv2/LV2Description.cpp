@@ -132,7 +132,10 @@ void WritePort(std::ostringstream& out, const IPluginBase& plugin, const LV2Port
     const bool input = port.kind == Kind::kAudioInput || port.kind == Kind::kSidechainInput ||
                        port.kind == Kind::kParameter || port.kind == Kind::kEditorInput;
     out << "    [\n"
-        << "        a " << (audio ? "lv2:AudioPort" : atom ? "atom:AtomPort" : "lv2:ControlPort")
+        << "        a "
+        << (audio  ? "lv2:AudioPort"
+            : atom ? "atom:AtomPort"
+                   : "lv2:ControlPort")
         << ", lv2:" << (input ? "InputPort" : "OutputPort") << " ;\n"
         << "        lv2:index " << index << " ;\n"
         << "        lv2:symbol " << Quoted(port.symbol) << " ;\n"
@@ -182,8 +185,9 @@ void WritePortNotifications(std::ostringstream& out, const char* pluginURI, cons
         const bool floats = port.kind == Kind::kParameter || port.kind == Kind::kMeter;
         if (!floats && port.kind != Kind::kEditorOutput)
             continue;
-        out << "    ui:portNotification [ ui:plugin <" << pluginURI << "> ; lv2:symbol " << Quoted(port.symbol)
-            << " ; ui:protocol " << (floats ? "ui:floatProtocol" : "atom:eventTransfer") << " ] ;\n";
+        out << "    ui:portNotification [ ui:plugin <" << pluginURI << "> ; lv2:symbol "
+            << Quoted(port.symbol) << " ; ui:protocol "
+            << (floats ? "ui:floatProtocol" : "atom:eventTransfer") << " ] ;\n";
     }
 }
 

@@ -12,9 +12,9 @@ namespace dyx
 // hand. Generated at build time by the bundle's generator.
 struct LV2DescriptionOptions
 {
-    std::string binaryName;      // the shared library's file name inside the bundle
-    std::string descriptionName; // the file holding the plug-in descriptions
-    int enabledParamIdx = -1;    // the parameter hosts show as the plug-in's own on switch (1 = on)
+    std::string binaryName;        // the shared library's file name inside the bundle
+    std::string descriptionName;   // the file holding the plug-in descriptions
+    int enabledParamIdx = -1;      // the parameter hosts show as the plug-in's own on switch (1 = on)
     std::string uiBinaryName = {}; // the user interface's shared library; empty: the bundle has none
 };
 

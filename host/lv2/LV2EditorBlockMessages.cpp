@@ -34,10 +34,11 @@ LV2EditorBlockMessages::LV2EditorBlockMessages(const LV2_URID_Map& map)
     : mEventTransfer(map.map(map.handle, LV2_ATOM__eventTransfer)),
       mSequence(map.map(map.handle, LV2_ATOM__Sequence)), mObject(map.map(map.handle, LV2_ATOM__Object)),
       mTuple(map.map(map.handle, LV2_ATOM__Tuple)), mInt(map.map(map.handle, LV2_ATOM__Int)),
-      mFloat(map.map(map.handle, LV2_ATOM__Float)), mURID(map.map(map.handle, LV2_ATOM__URID)), mPatchGet(map.map(map.handle, LV2_PATCH__Get)),
-      mPatchSet(map.map(map.handle, LV2_PATCH__Set)), mPatchProperty(map.map(map.handle, LV2_PATCH__property)),
-      mPatchValue(map.map(map.handle, LV2_PATCH__value)), mEditorBlock(map.map(map.handle, kLV2EditorBlockURI)),
-      mMap(map)
+      mFloat(map.map(map.handle, LV2_ATOM__Float)), mURID(map.map(map.handle, LV2_ATOM__URID)),
+      mPatchGet(map.map(map.handle, LV2_PATCH__Get)), mPatchSet(map.map(map.handle, LV2_PATCH__Set)),
+      mPatchProperty(map.map(map.handle, LV2_PATCH__property)),
+      mPatchValue(map.map(map.handle, LV2_PATCH__value)),
+      mEditorBlock(map.map(map.handle, kLV2EditorBlockURI)), mMap(map)
 {
 }
 

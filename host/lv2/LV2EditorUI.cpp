@@ -1,6 +1,7 @@
 #include "host/lv2/LV2EditorUI.h"
 
 #include "host/IParam.h"
+#include "host/lv2/LV2Features.h"
 #include "host/lv2/LV2PortValue.h"
 #include "host/lv2/LV2URIs.h"
 #include "ui/CairoBackend.h"
@@ -24,16 +25,6 @@ namespace dyx
 namespace
 {
 
-const void* FindFeature(const LV2_Feature* const* features, const char* uri)
-{
-    for (const LV2_Feature* const* f = features; f && *f; ++f)
-    {
-        if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0)
-            return (*f)->data;
-    }
-    return nullptr;
-}
-
 bool SameBlock(const IEditorDelegate::EditorState& a, const IEditorDelegate::EditorState& b)
 {
     return a.width == b.width && a.height == b.height && a.scale == b.scale;
@@ -45,7 +36,8 @@ constexpr std::size_t kMessageBytes = 128;
 } // namespace
 
 std::unique_ptr<LV2EditorUI> LV2EditorUI::Create(const char* pluginURI, LV2UI_Write_Function write,
-                                                 LV2UI_Controller controller, const LV2_Feature* const* features)
+                                                 LV2UI_Controller controller,
+                                                 const LV2_Feature* const* features)
 {
     if (!pluginURI)
         return nullptr;
@@ -82,20 +74,21 @@ LV2EditorUI::~LV2EditorUI()
 
 void LV2EditorUI::ReadFeatures(const LV2_Feature* const* features)
 {
-    mParent = reinterpret_cast<std::uintptr_t>(FindFeature(features, LV2_UI__parent));
-    mHostResize = static_cast<const LV2UI_Resize*>(FindFeature(features, LV2_UI__resize));
+    mParent = reinterpret_cast<std::uintptr_t>(FindLV2Feature(features, LV2_UI__parent));
+    mHostResize = static_cast<const LV2UI_Resize*>(FindLV2Feature(features, LV2_UI__resize));
     if (mHostResize && !mHostResize->ui_resize)
         mHostResize = nullptr;
-    mHostTouch = static_cast<const LV2UI_Touch*>(FindFeature(features, LV2_UI__touch));
+    mHostTouch = static_cast<const LV2UI_Touch*>(FindLV2Feature(features, LV2_UI__touch));
     if (mHostTouch && !mHostTouch->touch)
         mHostTouch = nullptr;
 
-    const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
+    const auto* map = static_cast<const LV2_URID_Map*>(FindLV2Feature(features, LV2_URID__map));
     if (!map || !map->map)
         return;
     mMessages.emplace(*map);
 
-    const auto* options = static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
+    const auto* options =
+        static_cast<const LV2_Options_Option*>(FindLV2Feature(features, LV2_OPTIONS__options));
     const LV2_URID scaleFactor = map->map(map->handle, LV2_UI__scaleFactor);
     const LV2_URID atomFloat = map->map(map->handle, LV2_ATOM__Float);
     for (const LV2_Options_Option* o = options; o && o->key; ++o)
@@ -278,7 +271,8 @@ int LV2EditorUI::Show()
 {
     if (mParent != 0 || mGraphics)
         return 0;
-    std::unique_ptr<X11EditorWindow> window = X11EditorWindow::OpenTopLevel(kDYXConfig.pluginName, mScaleFactor);
+    std::unique_ptr<X11EditorWindow> window =
+        X11EditorWindow::OpenTopLevel(kDYXConfig.pluginName, mScaleFactor);
     if (!window)
         return 1;
     OpenEditor(std::move(window));
@@ -300,8 +294,8 @@ int LV2EditorUI::HostResized(int width, int height)
     if (std::abs(width - mGraphics->WindowWidth()) <= 1 && std::abs(height - mGraphics->WindowHeight()) <= 1)
         return 0;
     const double screenScale = mGraphics->GetScreenScale();
-    const double scale = std::min(width / (mGraphics->Width() * screenScale),
-                                  height / (mGraphics->Height() * screenScale));
+    const double scale =
+        std::min(width / (mGraphics->Width() * screenScale), height / (mGraphics->Height() * screenScale));
     mGraphics->Resize(mGraphics->Width(), mGraphics->Height(), static_cast<float>(scale));
     mGraphics->RescaleControls();
     return 0;

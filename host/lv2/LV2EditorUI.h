@@ -39,7 +39,8 @@ class LV2EditorUI final : public EditorDelegate
 public:
     // nullptr when the plug-in URI is not one of ours or an embedded window cannot be made.
     static std::unique_ptr<LV2EditorUI> Create(const char* pluginURI, LV2UI_Write_Function write,
-                                               LV2UI_Controller controller, const LV2_Feature* const* features);
+                                               LV2UI_Controller controller,
+                                               const LV2_Feature* const* features);
     ~LV2EditorUI() override;
     LV2EditorUI(const LV2EditorUI&) = delete;
     LV2EditorUI& operator=(const LV2EditorUI&) = delete;

@@ -1,6 +1,7 @@
 #include "host/lv2/LV2Instance.h"
 
 #include "host/aax/AAXEntry.h"
+#include "host/lv2/LV2Features.h"
 #include "host/lv2/LV2PortValue.h"
 #include "host/lv2/LV2URIs.h"
 #include "plugin/DYX.h"
@@ -16,21 +17,6 @@
 
 namespace dyx
 {
-
-namespace
-{
-
-const void* FindFeature(const LV2_Feature* const* features, const char* uri)
-{
-    for (const LV2_Feature* const* f = features; f && *f; ++f)
-    {
-        if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0)
-            return (*f)->data;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 std::unique_ptr<LV2Instance> LV2Instance::Create(LV2Variant variant, double sampleRate,
                                                  const LV2_Feature* const* features)
@@ -71,7 +57,7 @@ LV2Instance::~LV2Instance() = default;
 
 void LV2Instance::ReadFeatures(const LV2_Feature* const* features)
 {
-    const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
+    const auto* map = static_cast<const LV2_URID_Map*>(FindLV2Feature(features, LV2_URID__map));
     if (!map || !map->map)
         return;
     mChunkKey = map->map(map->handle, kLV2StateKeyURI);
@@ -79,7 +65,8 @@ void LV2Instance::ReadFeatures(const LV2_Feature* const* features)
     mEditorMessages.emplace(*map);
     mEditorMessages->InitForge(mForge);
 
-    const auto* options = static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
+    const auto* options =
+        static_cast<const LV2_Options_Option*>(FindLV2Feature(features, LV2_OPTIONS__options));
     const LV2_URID maxBlock = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
     const LV2_URID atomInt = map->map(map->handle, LV2_ATOM__Int);
     for (const LV2_Options_Option* o = options; o && o->key; ++o)
@@ -134,7 +121,8 @@ void LV2Instance::ReadControlPorts()
 
 void LV2Instance::ReadEditorMessages()
 {
-    const auto* in = static_cast<const LV2_Atom_Sequence*>(mPorts[static_cast<std::size_t>(mLayout.EditorInputPort())]);
+    const auto* in =
+        static_cast<const LV2_Atom_Sequence*>(mPorts[static_cast<std::size_t>(mLayout.EditorInputPort())]);
     if (!in || !mEditorMessages || in->atom.type != mEditorMessages->Sequence() ||
         in->atom.size < sizeof(LV2_Atom_Sequence_Body))
         return;

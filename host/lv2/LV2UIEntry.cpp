@@ -20,8 +20,9 @@ LV2EditorUI* Self(LV2UI_Handle handle)
     return static_cast<LV2EditorUI*>(handle);
 }
 
-LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginURI, const char*, LV2UI_Write_Function write,
-                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
+LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginURI, const char*,
+                         LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
+                         const LV2_Feature* const* features)
 {
     try
     {
