@@ -505,11 +505,6 @@ TEST_F(LV2UIModule, ShownWithoutAParentItIsATopLevelWindowThatTheUserCloses)
     EXPECT_EQ(Idle(2), 0);
 }
 
-} // namespace dyx::test
-
-namespace dyx::test
-{
-
 // Hosts may take their window down before they clean the user interface up; the editor's window
 // then went with it, and cleaning up must not end the host.
 TEST_F(LV2UIModule, CleaningUpAfterTheHostDestroyedItsWindowEndsQuietly)
