@@ -118,6 +118,10 @@ class LV2JalvUI : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // With the sanitizer runtime preloaded, jalv.gtk3 hangs before it prints anything (GTK's
+        // start-up); the user interface's own checks under the sanitizers are in lv2_ui_module_test.
+        if (std::string(DYX_SANITIZER_RUNTIME).size() > 0)
+            GTEST_SKIP() << "jalv.gtk3 does not start with the sanitizer runtime preloaded";
         for (const char* program : {"jackd", "jack_wait", "jalv.gtk3", "xdotool", "import", "env"})
             if (FindProgram(program).empty())
                 GTEST_SKIP() << program << " is not installed (tools/setup.sh installs it)";
