@@ -1,5 +1,7 @@
 #include "plugin/DYX.h"
 
+#include "plugin/DYXParameters.h"
+
 #include <cmath>
 
 namespace dyx
@@ -19,26 +21,7 @@ bool DYX::IsSampleRateSupported(double sampleRate) const
 
 void DYX::DeclareParameters()
 {
-    GetParam(kInput)->DefineFloat("Input", 0., 0., 60., 1., "dB");
-    GetParam(kOutput)->DefineFloat("Output", 0., -30., 30., 1., "dB");
-    GetParam(kAttack)->DefineFloat("Attack", 0.5, 0.1, 2., 0.01, "ms", kParamNoFlags, "", ShapePowCurve(2.));
-    GetParam(kRelease)->DefineFloat("Release", 100., 27., 572., 1., "ms", kParamNoFlags, "", ShapePowCurve(2.));
-    GetParam(kRatio)->DefineInt("Ratio", 0, 0, 3);
-    GetParam(kRatio)->AddDisplayText(0., "2:1");
-    GetParam(kRatio)->AddDisplayText(1., "4:1");
-    GetParam(kRatio)->AddDisplayText(2., "8:1");
-    GetParam(kRatio)->AddDisplayText(3., "12:1");
-    GetParam(kHighpass)->DefineFloat("Highpass Filter", 20., 20., 500., 1., "Hz");
-    GetParam(kMix)->DefineFloat("Mix", 100., 0., 100., 1., "%");
-    GetParam(kMidFreq)->DefineFloat("Mid Freq", 500., 500., 10000., 1., "Hz");
-    GetParam(kMidGain)->DefineFloat("Mid Gain", 0., -6., 6., 0.1, "dB");
-    GetParam(kHighFreq)->DefineFloat("High Frequency", 0., -10., 0., 0.1, "dB");
-    GetParam(kBypass)->DefineInt("Bypass", 1, 0, 1);
-    GetParam(kInterstage)->DefineInt("Interstage", 0, 0, 1);
-    GetParam(kOversampling)->DefineInt("Oversampling", 0, 0, 1);
-    GetParam(kOversampling)->AddDisplayText(0., "Oversampling Off");
-    GetParam(kOversampling)->AddDisplayText(1., "Oversampling On");
-    GetParam(kSidechain)->DefineInt("Sidechain", 0, 0, 1);
+    DeclareDYXParameters(*this);
 }
 
 void DYX::OnParamChange(int paramIdx)

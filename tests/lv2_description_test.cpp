@@ -73,8 +73,10 @@ TEST(LV2Description, EveryDeclaredParameterHasOneControlPortWithAValidUniqueSymb
         EXPECT_EQ(parameterPorts, 14);
         EXPECT_EQ(layout.ParameterPort(-1), -1);
         EXPECT_EQ(layout.ParameterPort(kNumParams), -1);
-        EXPECT_EQ(layout.MeterPort(), layout.PortCount() - 1);
-        EXPECT_EQ(layout.LatencyPort(), layout.PortCount() - 2);
+        EXPECT_EQ(layout.EditorOutputPort(), layout.PortCount() - 1);
+        EXPECT_EQ(layout.EditorInputPort(), layout.PortCount() - 2);
+        EXPECT_EQ(layout.MeterPort(), layout.PortCount() - 3);
+        EXPECT_EQ(layout.LatencyPort(), layout.PortCount() - 4);
     }
 }
 

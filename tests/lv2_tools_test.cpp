@@ -127,7 +127,7 @@ TEST_F(LV2Tools, Lv2infoShowsEveryPortAsTheParameterTableDeclaresIt)
 
         const std::vector<std::string> blocks = PortBlocks(info);
         ASSERT_EQ(static_cast<int>(blocks.size()), layout.PortCount()) << info;
-        ASSERT_EQ(layout.PortCount(), 2 * layout.MainChannels() + 1 + 14 + 2);
+        ASSERT_EQ(layout.PortCount(), 2 * layout.MainChannels() + 1 + 14 + 2 + 2);
         for (int p = 0; p < layout.PortCount(); ++p)
         {
             const LV2PortLayout::Port& port = layout.Ports()[static_cast<std::size_t>(p)];
@@ -144,9 +144,11 @@ TEST_F(LV2Tools, Lv2infoShowsEveryPortAsTheParameterTableDeclaresIt)
                       port.kind == LV2PortLayout::PortKind::kSidechainInput);
             EXPECT_EQ(Has(block, "Designation: http://lv2plug.in/ns/lv2core#latency"),
                       port.kind == LV2PortLayout::PortKind::kLatency);
-            EXPECT_EQ(Has(block, "lv2core#OutputPort"), port.kind == LV2PortLayout::PortKind::kAudioOutput ||
-                                                            port.kind == LV2PortLayout::PortKind::kLatency ||
-                                                            port.kind == LV2PortLayout::PortKind::kMeter);
+            EXPECT_EQ(Has(block, "lv2core#OutputPort"),
+                      port.kind == LV2PortLayout::PortKind::kAudioOutput ||
+                          port.kind == LV2PortLayout::PortKind::kLatency ||
+                          port.kind == LV2PortLayout::PortKind::kMeter ||
+                          port.kind == LV2PortLayout::PortKind::kEditorOutput);
             if (port.kind != LV2PortLayout::PortKind::kParameter)
                 continue;
 
@@ -347,7 +349,7 @@ TEST_F(LV2Tools, InstallPutsTheToolAndTheBundleUnderThePrefixAndNothingElsewhere
     }
     EXPECT_TRUE(outside.empty()) << outside.front();
     const std::string bundleDir = std::string(DYX_LV2_INSTALL_DIR) + "/dyx.lv2/";
-    std::vector<std::string> expected = {bundleDir + "dyx.so", bundleDir + "dyx.ttl",
+    std::vector<std::string> expected = {bundleDir + "dyx.so", bundleDir + "dyx.ttl", bundleDir + "dyx_ui.so",
                                          bundleDir + "manifest.ttl"};
     if (!ToolPath().empty())
         expected.push_back("bin/dyx");

@@ -7,8 +7,6 @@
 #include "ui/LayoutEditor.h"
 #include "ui/X11EditorWindow.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -19,12 +17,6 @@ namespace
 {
 
 std::atomic<double> gFixedScreenScale{0.};
-
-// A window opens at the whole-number part of its screen scale; the first tick takes the exact one.
-double OpeningScreenScale(double exact)
-{
-    return (exact > 0. && std::isfinite(exact)) ? std::max(1., std::trunc(exact)) : 1.;
-}
 
 std::unique_ptr<AAXEditorView> MakeDYXEditorView(IPlugAAX& plug, AAXViewContainer& container)
 {
@@ -74,6 +66,7 @@ DYXEditorView::DYXEditorView(DYX& plug, AAXViewContainer& container, std::unique
 
     LayoutEditor(mGraphics.get());
     mDelegate.OnUIOpen(*mGraphics);
+    mImage = std::make_unique<EditorImage>(*mGraphics, *mBackend, *mWindow);
 
     // Only now: the opening size is the host's own answer to GetViewSize, not a request.
     // Every resize passes here (corner, double-click, restore): host threads see the new size before
@@ -95,11 +88,10 @@ DYXEditorView::DYXEditorView(DYX& plug, AAXViewContainer& container, std::unique
 DYXEditorView::~DYXEditorView()
 {
     mPlug.RememberEditorState({mGraphics->Width(), mGraphics->Height(), mGraphics->GetDrawScale()});
-    // The graphics context and its back end go before the window and the image they use.
+    // The image first, then the graphics context and its back end, then the window they use.
+    mImage.reset();
     mGraphics.reset();
     mWindow.reset();
-    if (mImage)
-        cairo_surface_destroy(mImage);
 }
 
 void DYXEditorView::Publish()
@@ -177,34 +169,9 @@ void DYXEditorView::OnDisplayTick()
     Redraw();
 }
 
-void DYXEditorView::MatchImageToWindow()
-{
-    const int w = mGraphics->WindowWidth();
-    const int h = mGraphics->WindowHeight();
-    if (mImage && cairo_image_surface_get_width(mImage) == w && cairo_image_surface_get_height(mImage) == h)
-        return;
-    if (mImage)
-        cairo_surface_destroy(mImage);
-    mImage = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 1), std::max(h, 1));
-    mBackend->SetTarget(mImage);
-    mWindow->SetImage(mImage);
-    mGraphics->SetAllControlsDirty();
-}
-
 void DYXEditorView::Redraw()
 {
-    MatchImageToWindow();
-    IRECT area;
-    if (!mGraphics->IsDirty(area))
-        return;
-    mGraphics->Draw(area);
-    // The changed area in pixels, grown to whole pixels.
-    const double k = mGraphics->GetDrawScale() * mGraphics->GetScreenScale();
-    const int x0 = std::max(0, static_cast<int>(std::floor(area.L * k)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(area.T * k)));
-    const int x1 = std::min(ImageWidth(), static_cast<int>(std::ceil(area.R * k)));
-    const int y1 = std::min(ImageHeight(), static_cast<int>(std::ceil(area.B * k)));
-    mWindow->Present(x0, y0, x1 - x0, y1 - y0);
+    mImage->Redraw();
 }
 
 void DYXEditorView::RedrawAll()
@@ -215,27 +182,22 @@ void DYXEditorView::RedrawAll()
 
 int DYXEditorView::ImageWidth() const
 {
-    return mImage ? cairo_image_surface_get_width(mImage) : 0;
+    return mImage->Width();
 }
 
 int DYXEditorView::ImageHeight() const
 {
-    return mImage ? cairo_image_surface_get_height(mImage) : 0;
+    return mImage->Height();
 }
 
 std::uint32_t DYXEditorView::Pixel(int x, int y) const
 {
-    if (!mImage || x < 0 || y < 0 || x >= ImageWidth() || y >= ImageHeight())
-        return 0;
-    cairo_surface_flush(mImage);
-    const unsigned char* data = cairo_image_surface_get_data(mImage);
-    const int stride = cairo_image_surface_get_stride(mImage);
-    return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x];
+    return mImage->Pixel(x, y);
 }
 
 bool DYXEditorView::WritePng(const std::string& path) const
 {
-    return mImage && cairo_surface_write_to_png(mImage, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    return mImage->WritePng(path);
 }
 
 } // namespace dyx

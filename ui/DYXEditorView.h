@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/aax/AAXEditorView.h"
+#include "ui/EditorImage.h"
 #include "ui/IGraphics.h"
 #include "ui/PluginEditorDelegate.h"
 
@@ -9,8 +10,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace dyx
 {
@@ -57,7 +56,6 @@ public:
     bool WritePng(const std::string& path) const;
 
 private:
-    void MatchImageToWindow();
     void ApplyPendingResize();
     void Publish();
     void ApplyState(const EditorState& state);
@@ -69,7 +67,7 @@ private:
     std::unique_ptr<EditorWindow> mWindow;
     CairoBackend* mBackend = nullptr; // owned by mGraphics
     std::unique_ptr<IGraphics> mGraphics;
-    cairo_surface_t* mImage = nullptr;
+    std::unique_ptr<EditorImage> mImage;
 
     // What host threads read: the size, the draw scale and the window in pixels, published after
     // every change on the user-interface thread.

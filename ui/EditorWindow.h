@@ -2,6 +2,9 @@
 
 #include "ui/PlatformWindow.h"
 
+#include <algorithm>
+#include <cmath>
+
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace dyx
@@ -13,6 +16,13 @@ class IGraphics;
 // of it, the window shows the editor's finished image and feeds the graphics context its input.
 // Physical pixels throughout. The default has no window at all: an editor drawn only into its image,
 // whose screen scale is whatever it is told.
+// A window opens at the whole-number part of its screen scale; the first display tick takes the
+// exact one.
+inline double OpeningScreenScale(double exact)
+{
+    return (exact > 0. && std::isfinite(exact)) ? std::max(1., std::trunc(exact)) : 1.;
+}
+
 class EditorWindow : public PlatformWindow
 {
 public:

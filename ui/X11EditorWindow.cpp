@@ -62,6 +62,11 @@ double DpiFromResources(std::string_view resources)
     return 0.;
 }
 
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace
 
 std::unique_ptr<X11EditorWindow> X11EditorWindow::Open(unsigned long parent, double fixedScreenScale)
@@ -73,7 +78,7 @@ std::unique_ptr<X11EditorWindow> X11EditorWindow::Open(unsigned long parent, dou
         return nullptr;
     // A parent that is not a window would end the process in Xlib's default error handler.
     XWindowAttributes attributes;
-    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreXError);
     const Status found = XGetWindowAttributes(display, static_cast<Window>(parent), &attributes);
     XSync(display, False);
     XSetErrorHandler(previous);
@@ -105,6 +110,10 @@ X11EditorWindow::X11EditorWindow(Display* display, unsigned long parent, double 
     mBlankCursor = XCreatePixmapCursor(mDisplay, blank, blank, &black, &black, 0, 0);
     XFreePixmap(mDisplay, blank);
     XDefineCursor(mDisplay, mWindow, mArrowCursor);
+    char resName[] = "dyx";
+    char resClass[] = "DYX";
+    XClassHint classHint{resName, resClass};
+    XSetClassHint(mDisplay, mWindow, &classHint);
     // A changed Xft.dpi arrives as a change of the root window's resource property.
     XSelectInput(mDisplay, DefaultRootWindow(mDisplay), PropertyChangeMask);
 
@@ -119,12 +128,50 @@ X11EditorWindow::X11EditorWindow(Display* display, unsigned long parent, double 
 
 X11EditorWindow::~X11EditorWindow()
 {
+    // The host may have destroyed its window, and ours with it, before it closes the editor: the
+    // errors that leaves are no reason to end the host's process in Xlib's default handler.
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreXError);
     cairo_surface_destroy(mWindowSurface);
-    XDestroyWindow(mDisplay, mWindow);
+    if (!mWindowGone)
+        XDestroyWindow(mDisplay, mWindow);
     XFreeCursor(mDisplay, mArrowCursor);
     XFreeCursor(mDisplay, mResizeCursor);
     XFreeCursor(mDisplay, mBlankCursor);
+    XSync(mDisplay, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(mDisplay);
+}
+
+std::unique_ptr<X11EditorWindow> X11EditorWindow::OpenTopLevel(const char* title, double fixedScreenScale)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    const Window root = DefaultRootWindow(display);
+    std::unique_ptr<X11EditorWindow> window(new X11EditorWindow(display, root, fixedScreenScale));
+    window->MakeTopLevel(title);
+    return window;
+}
+
+void X11EditorWindow::MakeTopLevel(const char* title)
+{
+    XStoreName(mDisplay, mWindow, title);
+    mDeleteWindowAtom = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
+    Atom protocols[] = {static_cast<Atom>(mDeleteWindowAtom)};
+    XSetWMProtocols(mDisplay, mWindow, protocols, 1);
+    SetSizeHints();
+}
+
+void X11EditorWindow::SetSizeHints()
+{
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints)
+        return;
+    hints->flags = PSize | PBaseSize | PMinSize | PMaxSize;
+    hints->width = hints->base_width = hints->min_width = hints->max_width = mWidth;
+    hints->height = hints->base_height = hints->min_height = hints->max_height = mHeight;
+    XSetWMNormalHints(mDisplay, mWindow, hints);
+    XFree(hints);
 }
 
 void X11EditorWindow::Map()
@@ -179,11 +226,12 @@ void X11EditorWindow::ResizeWindow(int width, int height)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (width == mWidth && height == mHeight)
+    if ((width == mWidth && height == mHeight) || mWindowGone)
         return;
     mWidth = width;
     mHeight = height;
     XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    SetSizeHints();
     cairo_xlib_surface_set_size(mWindowSurface, width, height);
     XFlush(mDisplay);
 }
@@ -223,7 +271,7 @@ double X11EditorWindow::ReadResourceScale() const
 
 void X11EditorWindow::Present(int x, int y, int width, int height)
 {
-    if (!mImage || width <= 0 || height <= 0)
+    if (!mImage || mWindowGone || width <= 0 || height <= 0)
         return;
     cairo_t* cr = cairo_create(mWindowSurface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -260,6 +308,16 @@ void X11EditorWindow::HandleEvent(IGraphics& graphics, const XEvent& event)
     case PropertyNotify:
         if (event.xproperty.atom == XA_RESOURCE_MANAGER)
             mResourcesChanged = true;
+        break;
+    case DestroyNotify:
+        // Gone with the host's window: nothing more is drawn into it.
+        if (event.xdestroywindow.window == mWindow)
+            mWindowGone = true;
+        break;
+    case ClientMessage:
+        if (mDeleteWindowAtom != 0 &&
+            static_cast<unsigned long>(event.xclient.data.l[0]) == mDeleteWindowAtom)
+            mCloseRequested = true;
         break;
     case Expose:
         Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);

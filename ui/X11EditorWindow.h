@@ -16,7 +16,9 @@ namespace dyx
 // leaving reach the graphics context in logical units; a held pointer is warped back to the press.
 // The screen scale is the X resource Xft.dpi / 96 (1.0 where it is not set), unless a fixed scale was
 // given; the resources are read again whenever the X server reports that they changed, so every tick
-// sees the current value without a round trip to the server.
+// sees the current value without a round trip to the server. Its class is "dyx"/"DYX", so that the
+// editor can be found among the host's windows; its size hints hold it at the editor's size (the
+// corner handle resizes the editor), for hosts and window managers that size windows from them.
 class X11EditorWindow final : public EditorWindow
 {
 public:
@@ -26,6 +28,8 @@ public:
     // nullptr when the display cannot be opened or the parent is not a window. `fixedScreenScale` > 0
     // replaces the Xft.dpi resource.
     static std::unique_ptr<X11EditorWindow> Open(unsigned long parent, double fixedScreenScale);
+    // A window of its own on the screen (see MakeTopLevel); nullptr when there is no display.
+    static std::unique_ptr<X11EditorWindow> OpenTopLevel(const char* title, double fixedScreenScale);
     ~X11EditorWindow() override;
     X11EditorWindow(const X11EditorWindow&) = delete;
     X11EditorWindow& operator=(const X11EditorWindow&) = delete;
@@ -34,6 +38,8 @@ public:
     int DoubleClickMs() const { return mDoubleClickMs; }
     // Shows the window inside its parent.
     void Map();
+    // True once the window manager's close button of a top-level window was pressed.
+    bool CloseRequested() const { return mCloseRequested; }
     // Logical units per physical pixel follow the editor's scales.
     void SetGraphics(IGraphics* graphics) { mGraphics = graphics; }
 
@@ -53,6 +59,8 @@ public:
 private:
     X11EditorWindow(Display* display, unsigned long parent, double fixedScreenScale);
     double PixelsPerUnit() const;
+    void MakeTopLevel(const char* title);
+    void SetSizeHints();
     void HandleEvent(IGraphics& graphics, const _XEvent& event);
     void ShowCursor();
     double ReadResourceScale() const;
@@ -69,6 +77,9 @@ private:
     cairo_surface_t* mWindowSurface = nullptr;
     int mWidth = 1;
     int mHeight = 1;
+    bool mCloseRequested = false;
+    bool mWindowGone = false; // destroyed with its parent
+    unsigned long mDeleteWindowAtom = 0;
 
     unsigned long mArrowCursor = 0;
     unsigned long mResizeCursor = 0;

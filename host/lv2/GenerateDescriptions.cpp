@@ -1,7 +1,7 @@
 // Writes the bundle's manifest.ttl and plug-in descriptions from a plug-in instance; run by the
 // build, so that the Turtle files always match the parameter table compiled into the binary.
 //
-// Usage: dyx_lv2_ttl BUNDLE_DIR BINARY_NAME
+// Usage: dyx_lv2_ttl BUNDLE_DIR BINARY_NAME [UI_BINARY_NAME]
 
 #include "host/aax/AAXEntry.h"
 #include "host/aax/IPlugAAX.h"
@@ -33,9 +33,9 @@ bool WriteFile(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf(stderr, "usage: dyx_lv2_ttl BUNDLE_DIR BINARY_NAME\n");
+        std::fprintf(stderr, "usage: dyx_lv2_ttl BUNDLE_DIR BINARY_NAME [UI_BINARY_NAME]\n");
         return 2;
     }
     const std::string bundle = argv[1];
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         }
     }
 
-    const dyx::LV2DescriptionOptions options{argv[2], "dyx.ttl", dyx::kBypass};
+    const dyx::LV2DescriptionOptions options{argv[2], "dyx.ttl", dyx::kBypass, argc == 4 ? argv[3] : ""};
     return WriteFile(bundle + "/manifest.ttl", dyx::WriteLV2Manifest(options)) &&
                    WriteFile(bundle + "/" + options.descriptionName,
                              dyx::WriteLV2Descriptions(*plugin, options))

@@ -20,10 +20,12 @@ constexpr const char* kPrefixes = "@prefix atom:   <http://lv2plug.in/ns/ext/ato
                                   "@prefix foaf:   <http://xmlns.com/foaf/0.1/> .\n"
                                   "@prefix lv2:    <http://lv2plug.in/ns/lv2core#> .\n"
                                   "@prefix opts:   <http://lv2plug.in/ns/ext/options#> .\n"
+                                  "@prefix patch:  <http://lv2plug.in/ns/ext/patch#> .\n"
                                   "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
                                   "@prefix rdf:    <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                   "@prefix rdfs:   <http://www.w3.org/2000/01/rdf-schema#> .\n"
                                   "@prefix state:  <http://lv2plug.in/ns/ext/state#> .\n"
+                                  "@prefix ui:     <http://lv2plug.in/ns/extensions/ui#> .\n"
                                   "@prefix units:  <http://lv2plug.in/ns/extensions/units#> .\n"
                                   "@prefix urid:   <http://lv2plug.in/ns/ext/urid#> .\n";
 
@@ -126,10 +128,14 @@ void WritePort(std::ostringstream& out, const IPluginBase& plugin, const LV2Port
     using Kind = LV2PortLayout::PortKind;
     const bool audio = port.kind == Kind::kAudioInput || port.kind == Kind::kSidechainInput ||
                        port.kind == Kind::kAudioOutput;
-    const bool input =
-        port.kind == Kind::kAudioInput || port.kind == Kind::kSidechainInput || port.kind == Kind::kParameter;
+    const bool atom = port.kind == Kind::kEditorInput || port.kind == Kind::kEditorOutput;
+    const bool input = port.kind == Kind::kAudioInput || port.kind == Kind::kSidechainInput ||
+                       port.kind == Kind::kParameter || port.kind == Kind::kEditorInput;
     out << "    [\n"
-        << "        a lv2:" << (audio ? "AudioPort" : "ControlPort")
+        << "        a "
+        << (audio  ? "lv2:AudioPort"
+            : atom ? "atom:AtomPort"
+                   : "lv2:ControlPort")
         << ", lv2:" << (input ? "InputPort" : "OutputPort") << " ;\n"
         << "        lv2:index " << index << " ;\n"
         << "        lv2:symbol " << Quoted(port.symbol) << " ;\n"
@@ -155,10 +161,47 @@ void WritePort(std::ostringstream& out, const IPluginBase& plugin, const LV2Port
             << "        lv2:maximum 1.0 ;\n"
             << "        lv2:default 0.0 ;\n";
         break;
+    case Kind::kEditorInput:
+    case Kind::kEditorOutput:
+        // The editor block between the user interface and the state; hosts without that user
+        // interface may leave both unconnected.
+        out << "        atom:bufferType atom:Sequence ;\n"
+            << "        atom:supports patch:Message ;\n"
+            << "        lv2:portProperty lv2:connectionOptional ;\n";
+        break;
     default:
         break;
     }
     out << "    ]";
+}
+
+// Every port the user interface shows or needs, of one plug-in: control values and the meter as
+// floats, the editor block's messages as atoms.
+void WritePortNotifications(std::ostringstream& out, const char* pluginURI, const LV2PortLayout& layout)
+{
+    using Kind = LV2PortLayout::PortKind;
+    for (const LV2PortLayout::Port& port : layout.Ports())
+    {
+        const bool floats = port.kind == Kind::kParameter || port.kind == Kind::kMeter;
+        if (!floats && port.kind != Kind::kEditorOutput)
+            continue;
+        out << "    ui:portNotification [ ui:plugin <" << pluginURI << "> ; lv2:symbol "
+            << Quoted(port.symbol) << " ; ui:protocol "
+            << (floats ? "ui:floatProtocol" : "atom:eventTransfer") << " ] ;\n";
+    }
+}
+
+void WriteUIDescription(std::ostringstream& out, const IPluginBase& plugin)
+{
+    out << "\n<" << kLV2UIURI << ">\n"
+        << "    a ui:X11UI ;\n"
+        << "    lv2:requiredFeature ui:idleInterface ;\n"
+        << "    lv2:optionalFeature ui:parent, ui:resize, ui:touch, urid:map, opts:options ;\n"
+        << "    lv2:extensionData ui:idleInterface, ui:showInterface, ui:resize ;\n"
+        << "    opts:supportedOption ui:scaleFactor ;\n";
+    for (const Plugin& p : kPlugins)
+        WritePortNotifications(out, p.uri, LV2PortLayout(p.variant, plugin));
+    out << "    rdfs:label " << Quoted(plugin.GetPluginName()) << " .\n";
 }
 
 } // namespace
@@ -167,12 +210,20 @@ std::string WriteLV2Manifest(const LV2DescriptionOptions& options)
 {
     std::ostringstream out;
     out << "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
-        << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+        << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+        << "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n";
     for (const Plugin& p : kPlugins)
     {
         out << "\n<" << p.uri << ">\n"
             << "    a lv2:Plugin ;\n"
             << "    lv2:binary <" << options.binaryName << "> ;\n"
+            << "    rdfs:seeAlso <" << options.descriptionName << "> .\n";
+    }
+    if (!options.uiBinaryName.empty())
+    {
+        out << "\n<" << kLV2UIURI << ">\n"
+            << "    a ui:X11UI ;\n"
+            << "    ui:binary <" << options.uiBinaryName << "> ;\n"
             << "    rdfs:seeAlso <" << options.descriptionName << "> .\n";
     }
     return out.str();
@@ -198,6 +249,7 @@ std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2Description
                ";\n"
             << "    opts:supportedOption bufsz:maxBlockLength ;\n"
             << "    lv2:extensionData state:interface ;\n"
+            << "    ui:ui <" << kLV2UIURI << "> ;\n"
             << "    lv2:port\n";
         for (int i = 0; i < layout.PortCount(); ++i)
         {
@@ -205,6 +257,7 @@ std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2Description
             out << (i + 1 < layout.PortCount() ? " ,\n" : " .\n");
         }
     }
+    WriteUIDescription(out, plugin);
     return out.str();
 }
 

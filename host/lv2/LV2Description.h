@@ -12,14 +12,17 @@ namespace dyx
 // hand. Generated at build time by the bundle's generator.
 struct LV2DescriptionOptions
 {
-    std::string binaryName;      // the shared library's file name inside the bundle
-    std::string descriptionName; // the file holding the plug-in descriptions
-    int enabledParamIdx = -1;    // the parameter hosts show as the plug-in's own on switch (1 = on)
+    std::string binaryName;        // the shared library's file name inside the bundle
+    std::string descriptionName;   // the file holding the plug-in descriptions
+    int enabledParamIdx = -1;      // the parameter hosts show as the plug-in's own on switch (1 = on)
+    std::string uiBinaryName = {}; // the user interface's shared library; empty: the bundle has none
 };
 
-// manifest.ttl: both plug-ins, their binary and where their descriptions are.
+// manifest.ttl: both plug-ins, their binary and where their descriptions are; the user interface
+// and its binary when there is one.
 std::string WriteLV2Manifest(const LV2DescriptionOptions& options);
-// The descriptions of both plug-ins with all their ports.
+// The descriptions of both plug-ins with all their ports, and of the user interface both name: its
+// features, extensions and the ports it wants to hear about.
 std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2DescriptionOptions& options);
 
 } // namespace dyx

@@ -1,6 +1,7 @@
 #include "host/lv2/LV2Instance.h"
 
 #include "host/aax/AAXEntry.h"
+#include "host/lv2/LV2Features.h"
 #include "host/lv2/LV2PortValue.h"
 #include "host/lv2/LV2URIs.h"
 #include "plugin/DYX.h"
@@ -16,21 +17,6 @@
 
 namespace dyx
 {
-
-namespace
-{
-
-const void* FindFeature(const LV2_Feature* const* features, const char* uri)
-{
-    for (const LV2_Feature* const* f = features; f && *f; ++f)
-    {
-        if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0)
-            return (*f)->data;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 std::unique_ptr<LV2Instance> LV2Instance::Create(LV2Variant variant, double sampleRate,
                                                  const LV2_Feature* const* features)
@@ -71,13 +57,16 @@ LV2Instance::~LV2Instance() = default;
 
 void LV2Instance::ReadFeatures(const LV2_Feature* const* features)
 {
-    const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
+    const auto* map = static_cast<const LV2_URID_Map*>(FindLV2Feature(features, LV2_URID__map));
     if (!map || !map->map)
         return;
     mChunkKey = map->map(map->handle, kLV2StateKeyURI);
     mChunkType = map->map(map->handle, LV2_ATOM__Chunk);
+    mEditorMessages.emplace(*map);
+    mEditorMessages->InitForge(mForge);
 
-    const auto* options = static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
+    const auto* options =
+        static_cast<const LV2_Options_Option*>(FindLV2Feature(features, LV2_OPTIONS__options));
     const LV2_URID maxBlock = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
     const LV2_URID atomInt = map->map(map->handle, LV2_ATOM__Int);
     for (const LV2_Options_Option* o = options; o && o->key; ++o)
@@ -106,8 +95,10 @@ void LV2Instance::Activate()
 void LV2Instance::Run(std::uint32_t sampleCount)
 {
     ReadControlPorts();
+    ReadEditorMessages();
     RenderAudio(sampleCount);
     WriteOutputPorts();
+    WriteEditorMessages();
 }
 
 void LV2Instance::ReadControlPorts()
@@ -125,6 +116,36 @@ void LV2Instance::ReadControlPorts()
         // SetValue limits to the parameter's range and step, as for every other source.
         mDYX.GetParam(ports[p].paramIdx)->SetValue(RealFromPortValue(value));
         mDYX.OnParamChange(ports[p].paramIdx, ParamSource::kHost);
+    }
+}
+
+void LV2Instance::ReadEditorMessages()
+{
+    const auto* in =
+        static_cast<const LV2_Atom_Sequence*>(mPorts[static_cast<std::size_t>(mLayout.EditorInputPort())]);
+    if (!in || !mEditorMessages || in->atom.type != mEditorMessages->Sequence() ||
+        in->atom.size < sizeof(LV2_Atom_Sequence_Body))
+        return;
+    LV2_ATOM_SEQUENCE_FOREACH(in, event)
+    {
+        // Bounded by the sequence: an event's body may not reach past it.
+        const auto* end = reinterpret_cast<const std::uint8_t*>(&in->body) + in->atom.size;
+        const auto* body = reinterpret_cast<const std::uint8_t*>(&event->body);
+        if (body >= end)
+            break;
+        IEditorDelegate::EditorState state;
+        switch (mEditorMessages->Read(&event->body, static_cast<std::uint32_t>(end - body), state))
+        {
+        case LV2EditorBlockMessages::Kind::kGet:
+            mEditorBlockAsked = true;
+            break;
+        case LV2EditorBlockMessages::Kind::kSet:
+            // Three relaxed words, read by Save on any thread.
+            mDYX.RememberEditorState(state);
+            break;
+        case LV2EditorBlockMessages::Kind::kOther:
+            break;
+        }
     }
 }
 
@@ -170,6 +191,40 @@ void LV2Instance::WriteOutputPorts()
         *meter = static_cast<float>(mDYX.MeterReadingForEditor());
 }
 
+void LV2Instance::WriteEditorMessages()
+{
+    auto* out = static_cast<LV2_Atom_Sequence*>(mPorts[static_cast<std::size_t>(mLayout.EditorOutputPort())]);
+    if (!out)
+        return;
+    // The host put the buffer's capacity into the header (taken as the whole buffer, to be safe
+    // with hosts that count the header in it).
+    const std::uint32_t capacity = out->atom.size;
+    if (capacity < sizeof(LV2_Atom_Sequence))
+        return;
+    if (!mEditorMessages)
+    {
+        // Nothing to say, in a form every host reads: an empty sequence.
+        out->atom.size = sizeof(LV2_Atom_Sequence_Body);
+        out->body.unit = 0;
+        out->body.pad = 0;
+        return;
+    }
+    lv2_atom_forge_set_buffer(&mForge, reinterpret_cast<std::uint8_t*>(out), capacity);
+    LV2_Atom_Forge_Frame sequence;
+    lv2_atom_forge_sequence_head(&mForge, &sequence, 0);
+    const bool restored = mEditorBlockRestored.exchange(false, std::memory_order_acquire);
+    if (mEditorBlockAsked || restored)
+    {
+        const bool sent = lv2_atom_forge_frame_time(&mForge, 0) &&
+                          mEditorMessages->WriteSet(mForge, mDYX.GetRememberedEditorState());
+        // A buffer too small this time: try again with the next block.
+        mEditorBlockAsked = !sent;
+        if (!sent && restored)
+            mEditorBlockRestored.store(true, std::memory_order_relaxed);
+    }
+    lv2_atom_forge_pop(&mForge, &sequence);
+}
+
 LV2_State_Status LV2Instance::Save(LV2_State_Store_Function store, LV2_State_Handle handle) const
 {
     if (!mChunkKey)
@@ -202,6 +257,8 @@ LV2_State_Status LV2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2_
         return LV2_STATE_ERR_UNKNOWN;
     // The same restore as every host's: short chunks, long ones and odd values follow its rules.
     mDYX.RestoreState(chunk);
+    // An open user interface takes the restored size and scale.
+    mEditorBlockRestored.store(true, std::memory_order_release);
     return LV2_STATE_SUCCESS;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "host/lv2/LV2EditorBlockMessages.h"
 #include "host/lv2/LV2PortLayout.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dyx
@@ -18,7 +21,9 @@ class IPlugAAX;
 
 // One plug-in instance as an LV2 host sees it. Thin: ports become the plug-in's own operations
 // (parameter changes from the host, block entry, latency, the meter reading) and the state
-// extension carries the plug-in's state chunk, the same bytes as everywhere else.
+// extension carries the plug-in's state chunk, the same bytes as everywhere else. The editor block
+// of that chunk comes from the user interface over the control port (patch:Set) and goes back to it
+// over the notify port when it asks (patch:Get) or a restore changed it.
 //
 // Threads: Run on the audio thread; Save on any thread, also while Run is busy; everything else
 // never concurrently with Run.
@@ -47,8 +52,10 @@ private:
     LV2Instance(LV2Variant variant, std::unique_ptr<IPlugAAX> plug, DYX& dyx);
     void ReadFeatures(const LV2_Feature* const* features);
     void ReadControlPorts();
+    void ReadEditorMessages();
     void RenderAudio(std::uint32_t sampleCount);
     void WriteOutputPorts();
+    void WriteEditorMessages();
 
     std::unique_ptr<IPlugAAX> mPlug;
     DYX& mDYX;
@@ -61,6 +68,14 @@ private:
     LV2_URID mChunkKey = 0;      // 0: the host maps no URIs, so there is no state
     LV2_URID mChunkType = 0;     // atom:Chunk
     int mHostMaxBlockLength = 0; // from the host's options; 0 when it named none
+
+    // The editor block's messages; none when the host maps no URIs.
+    std::optional<LV2EditorBlockMessages> mEditorMessages;
+    LV2_Atom_Forge mForge{};
+    // The user interface asked for the block (audio thread only), or a restore changed it (set on
+    // the restoring thread, taken by the audio thread).
+    bool mEditorBlockAsked = false;
+    std::atomic<bool> mEditorBlockRestored{false};
 };
 
 } // namespace dyx

@@ -38,6 +38,8 @@ LV2PortLayout::LV2PortLayout(LV2Variant variant, const IEditorDelegate& plugin)
     mLatencyPort = PortCount();
     mPorts.push_back({PortKind::kLatency, "latency", "Latency", -1});
     mPorts.push_back({PortKind::kMeter, "meter", "Meter", -1});
+    mPorts.push_back({PortKind::kEditorInput, "control", "Control", -1});
+    mPorts.push_back({PortKind::kEditorOutput, "notify", "Notify", -1});
 }
 
 int LV2PortLayout::ParameterPort(int paramIdx) const

@@ -19,8 +19,9 @@ enum class LV2Variant
 // The port list of one variant, derived from the parameter table so that the binding and the
 // generated description can never disagree. Audio ports come first (main inputs, the side-chain
 // input, outputs), then one control input per declared parameter in index order, then the
-// latency and meter outputs. Hosts keep port indices and symbols in their sessions: append, never
-// reorder.
+// latency and meter outputs, then the atom input and output over which the user interface and the
+// plug-in exchange the editor block. Hosts keep port indices and symbols in their sessions: append,
+// never reorder.
 class LV2PortLayout
 {
 public:
@@ -32,6 +33,8 @@ public:
         kParameter,
         kLatency,
         kMeter,
+        kEditorInput,
+        kEditorOutput,
     };
 
     struct Port
@@ -56,6 +59,8 @@ public:
     int ParameterPort(int paramIdx) const;
     int LatencyPort() const { return mLatencyPort; }
     int MeterPort() const { return mLatencyPort + 1; }
+    int EditorInputPort() const { return mLatencyPort + 2; }
+    int EditorOutputPort() const { return mLatencyPort + 3; }
 
     // False when two ports share a symbol (hosts then cannot tell them apart).
     bool SymbolsUnique() const;

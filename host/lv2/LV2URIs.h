@@ -12,5 +12,7 @@ inline constexpr const char* kLV2UIURI = "http://quenrith.com/lv2/dyx#ui";
 
 // The state property that holds the plug-in's chunk.
 inline constexpr const char* kLV2StateKeyURI = "http://quenrith.com/lv2/dyx#chunk";
+// The property the user interface and the plug-in exchange the editor block under.
+inline constexpr const char* kLV2EditorBlockURI = "http://quenrith.com/lv2/dyx#editorBlock";
 
 } // namespace dyx

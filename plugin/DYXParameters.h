@@ -1,0 +1,22 @@
+#pragma once
+
+#include "host/IEditorDelegate.h"
+#include "plugin/DYXConfig.h"
+
+namespace dyx
+{
+
+// DYX's parameter table: names, ranges, steps, labels, shapes and display texts by index. The
+// plug-in declares its parameters with it, and so does its LV2 user interface, which holds a list
+// of its own because it runs in another library (or process) without the processing chain.
+void DeclareDYXParameters(IEditorDelegate& plugin);
+
+// DYX's parameters without the plug-in: what a user interface in a library of its own binds its
+// controls to.
+class DYXParameterList final : public IEditorDelegate
+{
+public:
+    DYXParameterList() : IEditorDelegate(kNumParams) { DeclareDYXParameters(*this); }
+};
+
+} // namespace dyx
