@@ -278,4 +278,33 @@ TEST_F(LV2EditorBlock, ANotifyBufferTooSmallForTheAnswerKeepsItForTheNextBlock)
     EXPECT_TRUE(Announced()[0] == (EditorState{955, 258, 1.5f}));
 }
 
+TEST_F(LV2EditorBlock, SequencesOnlyFourByteAlignedAreReadAndWritten)
+{
+    // Some hosts (jalv) hand over atom buffers 4 bytes past an 8-byte boundary. The messages must
+    // still arrive and the answer still be written; the sanitizer build sees any 64-bit field read
+    // in place there.
+    ASSERT_TRUE(instance.Valid());
+    Send([&](LV2_Atom_Forge& f) { messages.WriteSet(f, {955, 258, 1.75f}); });
+    Send([&](LV2_Atom_Forge& f) { messages.WriteGet(f); });
+    lv2_atom_forge_pop(&forge, &sequenceFrame);
+    const std::size_t sequenceBytes = sizeof(LV2_Atom) + reinterpret_cast<LV2_Atom*>(control.data())->size;
+
+    std::vector<std::uint64_t> shiftedControl(control.size() + 1);
+    std::vector<std::uint64_t> shiftedNotify(notify.size() + 1);
+    auto* controlAt = reinterpret_cast<std::uint8_t*>(shiftedControl.data()) + 4;
+    auto* notifyAt = reinterpret_cast<std::uint8_t*>(shiftedNotify.data()) + 4;
+    std::memcpy(controlAt, control.data(), sequenceBytes);
+    const LV2_Atom capacity{static_cast<uint32_t>(notify.size() * sizeof(std::uint64_t)), 0};
+    std::memcpy(notifyAt, &capacity, sizeof capacity);
+    lilv_instance_connect_port(instance.Raw(), static_cast<uint32_t>(layout.EditorInputPort()), controlAt);
+    lilv_instance_connect_port(instance.Raw(), static_cast<uint32_t>(layout.EditorOutputPort()), notifyAt);
+    instance.Run(inputs, outputs, kFrames);
+
+    EXPECT_TRUE(BlockOf(instance.SaveChunk()) == (EditorState{955, 258, 1.75f}));
+    // Read back where the test can walk it in place.
+    std::memcpy(notify.data(), notifyAt, notify.size() * sizeof(std::uint64_t));
+    ASSERT_EQ(Announced().size(), 1u);
+    EXPECT_TRUE(Announced()[0] == (EditorState{955, 258, 1.75f}));
+}
+
 } // namespace dyx::test

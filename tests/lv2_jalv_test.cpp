@@ -108,10 +108,25 @@ TEST(LV2Jalv, LoadsRunsAndAnswersControlChangesInARealHost)
     EXPECT_NE(jalv.Output().find("Plugin:       " + std::string(kLV2StereoURI)), std::string::npos)
         << jalv.Output();
 
-    // Its ports are JACK ports; the clicks go to both main inputs.
-    const ProgramRun ports = RunProgram("jack_lsp", {}, folder.Path(), serverEnvironment);
-    for (const char* port : {"in_l", "in_r", "sidechain_in", "out_l", "out_r"})
-        EXPECT_NE(ports.out.find(client + ":" + port), std::string::npos) << ports.out;
+    // Its ports are JACK ports; the clicks go to both main inputs. jalv prints its controls before
+    // it activates its JACK client, so the ports may take a moment to appear (longer under a
+    // sanitizer).
+    const auto listsEveryPort = [&](const std::string& listing)
+    {
+        for (const char* port : {"in_l", "in_r", "sidechain_in", "out_l", "out_r"})
+            if (listing.find(client + ":" + port) == std::string::npos)
+                return false;
+        return true;
+    };
+    std::string listing;
+    ASSERT_TRUE(jalv.WaitFor(
+        [&](const std::string&)
+        {
+            listing = RunProgram("jack_lsp", {}, folder.Path(), serverEnvironment).out;
+            return listsEveryPort(listing);
+        },
+        20s))
+        << listing << jalv.Output();
     ASSERT_TRUE(metronome.WaitFor(
         [&](const std::string&)
         {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -126,15 +127,20 @@ void LV2Instance::ReadEditorMessages()
     if (!in || !mEditorMessages || in->atom.type != mEditorMessages->Sequence() ||
         in->atom.size < sizeof(LV2_Atom_Sequence_Body))
         return;
-    LV2_ATOM_SEQUENCE_FOREACH(in, event)
+    // Walked by hand, not with the atom headers' iteration macros: some hosts (jalv among them)
+    // hand over a sequence that is only 4-byte aligned, so an event's 64-bit time stamp is never
+    // read in place. Each event is bounded by the sequence: a body may not reach past it.
+    const auto* events = reinterpret_cast<const std::uint8_t*>(&in->body);
+    const std::size_t size = in->atom.size;
+    std::size_t at = sizeof(LV2_Atom_Sequence_Body);
+    while (size - at >= sizeof(LV2_Atom_Event))
     {
-        // Bounded by the sequence: an event's body may not reach past it.
-        const auto* end = reinterpret_cast<const std::uint8_t*>(&in->body) + in->atom.size;
-        const auto* body = reinterpret_cast<const std::uint8_t*>(&event->body);
-        if (body >= end)
-            break;
+        LV2_Atom eventBody;
+        std::memcpy(&eventBody, events + at + offsetof(LV2_Atom_Event, body), sizeof eventBody);
+        const std::size_t bodyStart = at + offsetof(LV2_Atom_Event, body);
+        const auto* body = reinterpret_cast<const LV2_Atom*>(events + bodyStart);
         IEditorDelegate::EditorState state;
-        switch (mEditorMessages->Read(&event->body, static_cast<std::uint32_t>(end - body), state))
+        switch (mEditorMessages->Read(body, static_cast<std::uint32_t>(size - bodyStart), state))
         {
         case LV2EditorBlockMessages::Kind::kGet:
             mEditorBlockAsked = true;
@@ -146,6 +152,10 @@ void LV2Instance::ReadEditorMessages()
         case LV2EditorBlockMessages::Kind::kOther:
             break;
         }
+        const std::size_t next = bodyStart + sizeof(LV2_Atom) + lv2_atom_pad_size(eventBody.size);
+        if (next > size || next <= at)
+            break;
+        at = next;
     }
 }
 
