@@ -228,8 +228,13 @@ protected:
     // A press at (x, y) of the editor, a vertical drag by dy in small steps, the release.
     void Drag(int x, int y, int dx, int dy)
     {
+        // Pauses around the press and release: the editor reads its events at the host's idle calls
+        // (30 a second in jalv), and a press that comes with the first motion into a control can
+        // reach it before the control under the pointer is known.
         Xdotool({"mousemove", "--window", std::to_string(editor), std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(150ms);
         Xdotool({"mousedown", "1"});
+        std::this_thread::sleep_for(100ms);
         constexpr int kSteps = 10;
         for (int i = 0; i < kSteps; ++i)
         {
@@ -237,6 +242,7 @@ protected:
             std::this_thread::sleep_for(30ms);
         }
         Xdotool({"mouseup", "1"});
+        std::this_thread::sleep_for(150ms);
     }
 
     // The host's File > Save (Ctrl+S): its dialog takes a new folder's name in the test's folder.
@@ -353,7 +359,9 @@ TEST_F(LV2JalvUI, AKnobDragReachesThePortAndTheScaleSurvivesClosingAndReopening)
     Drag(kInputKnobX, kInputKnobY, 0, -60);
     Drag(950, 254, -290, -80);
     ASSERT_TRUE(WaitUntil([&] { return EditorSize().first < 700; }, 10s));
-    const auto [width, height] = EditorSize();
+    const std::pair<int, int> size = EditorSize();
+    const int width = size.first;
+    const int height = size.second;
     EXPECT_NEAR(static_cast<double>(width) / height, 955. / 258., 0.02);
     // The editor tells the plug-in at its next idle call; the plug-in takes it with its next block.
     std::this_thread::sleep_for(1s);
