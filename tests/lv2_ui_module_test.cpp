@@ -489,14 +489,7 @@ TEST_F(LV2UIModule, ShownWithoutAParentItIsATopLevelWindowThatTheUserCloses)
     EXPECT_EQ(Size(editor), std::make_pair(955, 258));
 
     // The window manager's close button.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = editor;
-    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, editor, False, NoEventMask, &event);
-    XFlush(d);
+    test::SendWindowManagerClose(d, editor);
     EXPECT_EQ(Idle(20), 1);
     // Shown again, it opens again; hidden, it goes.
     ASSERT_EQ(show->show(ui), 0);

@@ -159,16 +159,7 @@ protected:
     // The window manager's close: WM_DELETE_WINDOW sent to the tool's window.
     void CloseWindow()
     {
-        Display* d = server.Connection();
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, window, False, NoEventMask, &event);
-        XFlush(d);
+        test::SendWindowManagerClose(server.Connection(), window);
     }
 
     test::ToolEnd End()

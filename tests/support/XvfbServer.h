@@ -37,6 +37,9 @@ private:
     std::string mError;
 };
 
+// What a window manager's close button sends: WM_DELETE_WINDOW to `window`, flushed.
+void SendWindowManagerClose(Display* display, unsigned long window);
+
 // Runs a program found on PATH with these arguments and waits for it; its exit status, or -1.
 int RunProgram(const std::vector<std::string>& args);
 
