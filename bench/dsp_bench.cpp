@@ -1,5 +1,6 @@
 #include "dsp/Biquad.h"
 #include "dsp/Compressor.h"
+#include "dsp/HalfbandDots.h"
 #include "dsp/HalfbandFir.h"
 
 #include <benchmark/benchmark.h>
@@ -84,8 +85,24 @@ BENCHMARK(HalfbandFirProcess);
 
 // The 2x pair operations over blocks of 256 host samples; items are host samples, so the rate
 // compares with two HalfbandFirProcess calls per item.
+// The argument is the instruction-set level of the pair sums (0 SSE2, 1 AVX2, 2 AVX-512); every level
+// gives the same bits.
+bool ForceSimdLevel(benchmark::State& state)
+{
+    const auto level = static_cast<SimdLevel>(state.range(0));
+    if (!SetSimdLevel(level))
+    {
+        state.SkipWithError("the processor lacks this level");
+        return false;
+    }
+    state.SetLabel(SimdLevelName(level));
+    return true;
+}
+
 void HalfbandFirInterpolate(benchmark::State& state)
 {
+    if (!ForceSimdLevel(state))
+        return;
     HalfbandFir filter;
     const std::vector<double> input = Noise(1.0);
     std::vector<double> first(256), second(256);
@@ -99,10 +116,12 @@ void HalfbandFirInterpolate(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 256);
 }
-BENCHMARK(HalfbandFirInterpolate);
+BENCHMARK(HalfbandFirInterpolate)->DenseRange(0, 2);
 
 void HalfbandFirDecimate(benchmark::State& state)
 {
+    if (!ForceSimdLevel(state))
+        return;
     HalfbandFir filter;
     const std::vector<double> input = Noise(1.0);
     std::vector<double> out(256);
@@ -116,7 +135,7 @@ void HalfbandFirDecimate(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 255);
 }
-BENCHMARK(HalfbandFirDecimate);
+BENCHMARK(HalfbandFirDecimate)->DenseRange(0, 2);
 
 } // namespace
 } // namespace dyx

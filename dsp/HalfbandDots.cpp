@@ -3,6 +3,7 @@
 #include "dsp/HalfbandFir.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace dyx
@@ -19,6 +20,7 @@ inline double Tap(int i)
 
 using Lanes2 = double __attribute__((vector_size(16)));
 using Lanes4 = double __attribute__((vector_size(32)));
+using Lanes8 = double __attribute__((vector_size(64)));
 
 // Vectors travel by reference only: passing a 32-byte vector by value from code built for the base
 // instruction set would use a different calling convention from code built for AVX2.
@@ -84,9 +86,51 @@ template <typename V>
     }
 }
 
+template <typename V>
+[[gnu::always_inline]] inline bool OffsetWords(const double* x, double offset, double* out, int n)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    // Doubling overflows exactly for the words of 2^1023 and more, and then times zero gives NaN (as
+    // does a NaN or an infinity); every other word adds a zero. One NaN lane marks the run.
+    V probe = {};
+    int k = 0;
+    for (; k + kLanes <= n; k += kLanes)
+    {
+        V v;
+        std::memcpy(&v, x + k, sizeof v);
+        v += offset;
+        std::memcpy(out + k, &v, sizeof v);
+        probe += (v * 2.) * 0.;
+    }
+    double sum = 0.;
+    for (int lane = 0; lane < kLanes; ++lane)
+        sum += probe[lane];
+    for (; k < n; ++k)
+    {
+        out[k] = x[k] + offset;
+        sum += (out[k] * 2.) * 0.;
+    }
+    return sum == sum;
+}
+
 void DotsSse2(const double* a, const double* centre, double offset, double* out, int n)
 {
     Dots<Lanes2>(a, centre, offset, out, n);
+}
+
+bool OffsetWordsSse2(const double* x, double offset, double* out, int n)
+{
+    return OffsetWords<Lanes2>(x, offset, out, n);
+}
+
+[[gnu::target("avx2")]] bool OffsetWordsAvx2(const double* x, double offset, double* out, int n)
+{
+    return OffsetWords<Lanes4>(x, offset, out, n);
+}
+
+[[gnu::target("avx512f")]] bool OffsetWordsAvx512(const double* x, double offset, double* out, int n)
+{
+    return OffsetWords<Lanes8>(x, offset, out, n);
 }
 
 // AVX2 without FMA: the products are rounded before they are added, as in every other path.
@@ -95,8 +139,16 @@ void DotsSse2(const double* a, const double* centre, double offset, double* out,
     Dots<Lanes4>(a, centre, offset, out, n);
 }
 
+// AVX-512 without FMA either; eight outputs per register.
+[[gnu::target("avx512f")]] void DotsAvx512(const double* a, const double* centre, double offset, double* out, int n)
+{
+    Dots<Lanes8>(a, centre, offset, out, n);
+}
+
 SimdLevel BestLevel()
 {
+    if (SimdLevelAvailable(SimdLevel::kAvx512))
+        return SimdLevel::kAvx512;
     return SimdLevelAvailable(SimdLevel::kAvx2) ? SimdLevel::kAvx2 : SimdLevel::kSse2;
 }
 
@@ -111,7 +163,31 @@ std::atomic<SimdLevel>& Level()
 bool SimdLevelAvailable(SimdLevel level)
 {
     __builtin_cpu_init();
-    return level == SimdLevel::kSse2 || __builtin_cpu_supports("avx2");
+    switch (level)
+    {
+    case SimdLevel::kSse2:
+        return true;
+    case SimdLevel::kAvx2:
+        return __builtin_cpu_supports("avx2");
+    case SimdLevel::kAvx512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+    }
+    return false;
+}
+
+const char* SimdLevelName(SimdLevel level)
+{
+    switch (level)
+    {
+    case SimdLevel::kSse2:
+        return "Sse2";
+    case SimdLevel::kAvx2:
+        return "Avx2";
+    case SimdLevel::kAvx512:
+        return "Avx512";
+    }
+    return "Unknown";
 }
 
 SimdLevel ActiveSimdLevel()
@@ -129,10 +205,32 @@ bool SetSimdLevel(SimdLevel level)
 
 void HalfbandDots(const double* a, const double* centre, double offset, double* out, int n)
 {
-    if (ActiveSimdLevel() == SimdLevel::kAvx2)
+    switch (ActiveSimdLevel())
+    {
+    case SimdLevel::kAvx512:
+        DotsAvx512(a, centre, offset, out, n);
+        break;
+    case SimdLevel::kAvx2:
         DotsAvx2(a, centre, offset, out, n);
-    else
+        break;
+    case SimdLevel::kSse2:
         DotsSse2(a, centre, offset, out, n);
+        break;
+    }
+}
+
+bool HalfbandOffsetWords(const double* x, double offset, double* out, int n)
+{
+    switch (ActiveSimdLevel())
+    {
+    case SimdLevel::kAvx512:
+        return OffsetWordsAvx512(x, offset, out, n);
+    case SimdLevel::kAvx2:
+        return OffsetWordsAvx2(x, offset, out, n);
+    case SimdLevel::kSse2:
+        break;
+    }
+    return OffsetWordsSse2(x, offset, out, n);
 }
 
 } // namespace dyx

@@ -9,9 +9,12 @@ enum class SimdLevel
 {
     kSse2,
     kAvx2,
+    kAvx512,
 };
 
 bool SimdLevelAvailable(SimdLevel level);
+// "Sse2", "Avx2", "Avx512".
+const char* SimdLevelName(SimdLevel level);
 // The best level the processor offers, chosen once; or the one forced by SetSimdLevel.
 SimdLevel ActiveSimdLevel();
 // Forces a level, for comparing the levels with one another; false (and no change) when the
@@ -26,5 +29,9 @@ bool SetSimdLevel(SimdLevel level);
 // readable from a[-63] to a[n - 1], centre from centre[0] to centre[n - 1]. Several outputs are
 // computed at once in SIMD lanes, one output per lane, so each keeps the order of the definition.
 void HalfbandDots(const double* a, const double* centre, double offset, double* out, int n);
+
+// out[k] = x[k] + offset for k < n; false when a sum is 2^1023 or more in magnitude, or not a number
+// (such words make the filter sum every slot, see HalfbandFir::IsOutsized).
+bool HalfbandOffsetWords(const double* x, double offset, double* out, int n);
 
 } // namespace dyx

@@ -113,18 +113,14 @@ void HalfbandFir::InterpolatePass(const double* x, double* first, double* second
     const double d0 = -mAntiDenormal;
     const double d1 = mAntiDenormal;
     PairStreams s;
-    std::int32_t outsized = mOutsizedCount;
-    if (outsized == 0 && n >= kMinPairsForStreams)
+    bool streams = mOutsizedCount == 0 && n >= kMinPairsForStreams;
+    if (streams)
     {
-        for (int k = 0; k < n; ++k)
-        {
-            s.first[64 + k] = x[k] + d0;
-            outsized |= IsOutsized(s.first[64 + k]);
-            // A stuffed zero enters the line as the offset itself.
-            s.second[64 + k] = 0.0 + d1;
-        }
+        streams = HalfbandOffsetWords(x, d0, s.first + 64, n);
+        // A stuffed zero enters the line as the offset itself.
+        std::fill(s.second + 64, s.second + 64 + n, 0.0 + d1);
     }
-    if (outsized != 0 || n < kMinPairsForStreams)
+    if (!streams)
     {
         for (int k = 0; k < n; ++k)
         {
@@ -163,17 +159,15 @@ void HalfbandFir::DecimatePass(const double* first, const double* second, double
     const double d0 = -mAntiDenormal;
     const double d1 = mAntiDenormal;
     PairStreams s;
-    std::int32_t outsized = mOutsizedCount;
-    if (outsized == 0 && n >= kMinPairsForStreams)
+    bool streams = mOutsizedCount == 0 && n >= kMinPairsForStreams;
+    if (streams)
     {
-        for (int k = 0; k < n; ++k)
-        {
-            s.first[64 + k] = first[k] + d0;
-            s.second[64 + k] = second[k] + d1;
-            outsized |= IsOutsized(s.first[64 + k]) | IsOutsized(s.second[64 + k]);
-        }
+        // Both are filled even when the first is found outsized; the per-call path then runs anyway.
+        const bool firstWithin = HalfbandOffsetWords(first, d0, s.first + 64, n);
+        const bool secondWithin = HalfbandOffsetWords(second, d1, s.second + 64, n);
+        streams = firstWithin && secondWithin;
     }
-    if (outsized != 0 || n < kMinPairsForStreams)
+    if (!streams)
     {
         for (int k = 0; k < n; ++k)
         {

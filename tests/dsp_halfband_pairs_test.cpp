@@ -72,10 +72,12 @@ std::vector<double> MakeSignal(Signal kind, int length, unsigned seed)
         v = dist(rng);
     if (kind == Signal::kHardValues)
     {
+        // Around the outsized bound too: the largest word below 2^1023 is still summed in streams.
         const double hard[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                               0x1p1023, -std::numeric_limits<double>::max(), 1e300};
-        for (int n = 211; n < length; n += 1777)
-            x[static_cast<std::size_t>(n)] = hard[(n / 1777) % 5];
+                               0x1p1023, -std::numeric_limits<double>::max(), 1e300, -0x1.fffffffffffffp1022};
+        std::size_t next = 0;
+        for (int n = 211; n < length; n += 331)
+            x[static_cast<std::size_t>(n)] = hard[next++ % std::size(hard)];
     }
     if (kind == Signal::kTiny)
     {
@@ -198,14 +200,51 @@ TEST_P(DspHalfbandPairs, DecimateEqualsTwoProcessCallsKeepingTheFirst)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DspHalfbandPairs,
-    testing::Combine(testing::Values(SimdLevel::kSse2, SimdLevel::kAvx2),
+    testing::Combine(testing::Values(SimdLevel::kSse2, SimdLevel::kAvx2, SimdLevel::kAvx512),
                      testing::Values(Start::kFresh, Start::kSteady, Start::kOddPhase, Start::kOutsizedInLine),
                      testing::Values(Signal::kNoise, Signal::kHardValues, Signal::kTiny)),
     [](const testing::TestParamInfo<Case>& info)
     {
-        return std::string(std::get<0>(info.param) == SimdLevel::kAvx2 ? "Avx2_" : "Sse2_") +
+        return std::string(SimdLevelName(std::get<0>(info.param))) + "_" +
                Name(std::get<1>(info.param)) + "_" + Name(std::get<2>(info.param));
     });
+
+// The offset words that fill the streams, and the check that sends outsized runs to the per-call
+// path: a hard word at every position of every length, so that whole registers and the scalar
+// tail are both covered at every level.
+TEST(DspHalfbandPairs, OffsetWordsFindEveryOutsizedWord)
+{
+    const SimdLevel best = ActiveSimdLevel();
+    const double hard[] = {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
+                           0x1p1023, -0x1p1023, std::numeric_limits<double>::max()};
+    const double largestWithin = 0x1.fffffffffffffp1022;
+    for (SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2, SimdLevel::kAvx512})
+    {
+        if (!SetSimdLevel(level))
+            continue;
+        for (int n = 0; n <= 19; ++n)
+        {
+            std::vector<double> x(static_cast<std::size_t>(n));
+            for (int k = 0; k < n; ++k)
+                x[static_cast<std::size_t>(k)] = k % 2 == 0 ? 0.25 * k : -largestWithin;
+            std::vector<double> out(x.size());
+            ASSERT_TRUE(HalfbandOffsetWords(x.data(), 1e-15, out.data(), n)) << SimdLevelName(level) << " " << n;
+            for (int k = 0; k < n; ++k)
+                ASSERT_EQ(Bits(out[static_cast<std::size_t>(k)]), Bits(x[static_cast<std::size_t>(k)] + 1e-15)) << k;
+            for (int at = 0; at < n; ++at)
+            {
+                for (double h : hard)
+                {
+                    std::vector<double> y = x;
+                    y[static_cast<std::size_t>(at)] = h;
+                    EXPECT_FALSE(HalfbandOffsetWords(y.data(), -1e-15, out.data(), n))
+                        << SimdLevelName(level) << " length " << n << ", " << h << " at " << at;
+                }
+            }
+        }
+    }
+    SetSimdLevel(best);
+}
 
 TEST(DspHalfbandPairs, LevelsAreReportedAndForcedHonestly)
 {
@@ -215,6 +254,12 @@ TEST(DspHalfbandPairs, LevelsAreReportedAndForcedHonestly)
     EXPECT_TRUE(SetSimdLevel(SimdLevel::kSse2));
     EXPECT_EQ(ActiveSimdLevel(), SimdLevel::kSse2);
     EXPECT_EQ(SetSimdLevel(SimdLevel::kAvx2), SimdLevelAvailable(SimdLevel::kAvx2));
+    EXPECT_EQ(SetSimdLevel(SimdLevel::kAvx512), SimdLevelAvailable(SimdLevel::kAvx512));
+    // A processor with AVX-512 has AVX2 too, and the best level is the widest one offered.
+    if (SimdLevelAvailable(SimdLevel::kAvx512))
+    {
+        EXPECT_TRUE(SimdLevelAvailable(SimdLevel::kAvx2));
+    }
     SetSimdLevel(best);
     EXPECT_EQ(ActiveSimdLevel(), best);
 }

@@ -242,7 +242,7 @@ TEST_P(ChainPaths, PhasedMatchesPlainBitForBit)
 std::vector<std::pair<SimdLevel, Scenario>> Cases()
 {
     std::vector<std::pair<SimdLevel, Scenario>> cases;
-    for (SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2})
+    for (SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2, SimdLevel::kAvx512})
         for (const Scenario& s : Scenarios())
             cases.emplace_back(level, s);
     return cases;
@@ -251,7 +251,7 @@ std::vector<std::pair<SimdLevel, Scenario>> Cases()
 INSTANTIATE_TEST_SUITE_P(Scenarios, ChainPaths, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<std::pair<SimdLevel, Scenario>>& info)
                          {
-                             return std::string(info.param.first == SimdLevel::kAvx2 ? "Avx2_" : "Sse2_") +
+                             return std::string(SimdLevelName(info.param.first)) + "_" +
                                     info.param.second.name;
                          });
 
