@@ -101,11 +101,25 @@ private:
     };
     void RenderSamples(sample** inputs, sample** outputs, int nFrames, const BlockSettings& s);
     void RenderSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
-    void RunSequentialStages(sample** inputs, int start, int n, const BlockSettings& s);
-    void RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s);
-    void RunDetectorAndGain(int from, int to);
+    // The stages of a slice are built twice from one body: for the base instruction set, and with
+    // AVX-512 (twice the registers, three-operand instructions; the same arithmetic, so the same
+    // bits) where the processor has it. kWide picks the build.
+    template <bool kWide> void RunSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
+    template <bool kWide> void RunSequentialStages(sample** inputs, int start, int n, const BlockSettings& s);
+    template <bool kWide> void RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s);
+    template <bool kWide> void RunSidechainSum(sample** inputs, int start, int n, const BlockSettings& s);
+    template <bool kWide> void RunDetectorAndGain(int from, int to);
+    template <bool kWide>
     void RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
+    template <bool kWide>
     void RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
+    [[gnu::always_inline]] inline void InputStage(const double* inL, const double* inR, int n, const BlockSettings& s);
+    [[gnu::always_inline]] inline void SidechainSum(sample** inputs, int start, int n, const BlockSettings& s);
+    [[gnu::always_inline]] inline void DetectorAndGain(int from, int to);
+    [[gnu::always_inline]] inline void GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
+                                                         const BlockSettings& s);
+    [[gnu::always_inline]] inline void GainStageOversampled(sample** inputs, sample** outputs, int start, int n,
+                                                            const BlockSettings& s);
     class OutputPass;
     void RecoverFromNonFiniteState(bool oversampled);
     void PublishMeter(double reading);

@@ -1,5 +1,6 @@
 #include "plugin/DYX.h"
 
+#include "dsp/HalfbandDots.h"
 #include "dsp/TransferCurves.h"
 
 #include <algorithm>
@@ -350,20 +351,91 @@ void DYX::RenderSamples(sample** inputs, sample** outputs, int nFrames, const Bl
     }
 }
 
-void DYX::RenderSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+// Each stage's two builds; the bodies follow.
+#define DYX_WIDE [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]]
+
+template <> void DYX::RunInputStage<false>(const double* inL, const double* inR, int n, const BlockSettings& s)
 {
-    RunSequentialStages(inputs, start, n, s);
-    if (s.oversampled)
-        RunGainStageOversampled(inputs, outputs, start, n, s);
-    else
-        RunGainStageBaseRate(inputs, outputs, start, n, s);
+    InputStage(inL, inR, n, s);
+}
+template <> DYX_WIDE void DYX::RunInputStage<true>(const double* inL, const double* inR, int n, const BlockSettings& s)
+{
+    InputStage(inL, inR, n, s);
+}
+template <> void DYX::RunSidechainSum<false>(sample** inputs, int start, int n, const BlockSettings& s)
+{
+    SidechainSum(inputs, start, n, s);
+}
+template <> DYX_WIDE void DYX::RunSidechainSum<true>(sample** inputs, int start, int n, const BlockSettings& s)
+{
+    SidechainSum(inputs, start, n, s);
+}
+template <> void DYX::RunDetectorAndGain<false>(int from, int to)
+{
+    DetectorAndGain(from, to);
+}
+template <> DYX_WIDE void DYX::RunDetectorAndGain<true>(int from, int to)
+{
+    DetectorAndGain(from, to);
+}
+template <>
+void DYX::RunGainStageBaseRate<false>(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+{
+    GainStageBaseRate(inputs, outputs, start, n, s);
+}
+template <>
+DYX_WIDE void DYX::RunGainStageBaseRate<true>(sample** inputs, sample** outputs, int start, int n,
+                                              const BlockSettings& s)
+{
+    GainStageBaseRate(inputs, outputs, start, n, s);
+}
+template <>
+void DYX::RunGainStageOversampled<false>(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+{
+    GainStageOversampled(inputs, outputs, start, n, s);
+}
+template <>
+DYX_WIDE void DYX::RunGainStageOversampled<true>(sample** inputs, sample** outputs, int start, int n,
+                                                 const BlockSettings& s)
+{
+    GainStageOversampled(inputs, outputs, start, n, s);
 }
 
-void DYX::RunSequentialStages(sample** inputs, int start, int n, const BlockSettings& s)
+#undef DYX_WIDE
+
+void DYX::RenderSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+{
+    if (ActiveSimdLevel() == SimdLevel::kAvx512)
+        RunSlice<true>(inputs, outputs, start, n, s);
+    else
+        RunSlice<false>(inputs, outputs, start, n, s);
+}
+
+template <bool kWide> void DYX::RunSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+{
+    RunSequentialStages<kWide>(inputs, start, n, s);
+    if (s.oversampled)
+        RunGainStageOversampled<kWide>(inputs, outputs, start, n, s);
+    else
+        RunGainStageBaseRate<kWide>(inputs, outputs, start, n, s);
+}
+
+template <bool kWide> void DYX::RunSequentialStages(sample** inputs, int start, int n, const BlockSettings& s)
+{
+    RunInputStage<kWide>(inputs[0] + start, inputs[1] + start, n, s);
+    RunSidechainSum<kWide>(inputs, start, n, s);
+
+    // The first sample runs alone: the parameter follow-up after it changes the detector and the
+    // gain computer from the next sample on. The settings hold for the whole block, so after the
+    // block's first sample every further call would change nothing.
+    RunDetectorAndGain<kWide>(0, std::min(n, 1));
+    ApplyDetectorSettings(s.attackMs, s.releaseMs, s.ratio, s.thresholdDb);
+    RunDetectorAndGain<kWide>(1, n);
+}
+
+void DYX::SidechainSum(sample** inputs, int start, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
-    RunInputStage(inputs[0] + start, inputs[1] + start, n, s);
-
     // Side-chain source and sum: the input stage's outputs or the side-chain inputs (no offset
     // added), summed to mono, each sample on its own.
     const double* sideL = s.externalSidechain ? inputs[2] + start : v.inL;
@@ -378,16 +450,9 @@ void DYX::RunSequentialStages(sample** inputs, int start, int n, const BlockSett
         for (int i = 0; i < n; ++i)
             v.detector[i] = static_cast<float>((sideR[i] + sideL[i]) * kMonoSumFactor);
     }
-
-    // The first sample runs alone: the parameter follow-up after it changes the detector and the
-    // gain computer from the next sample on. The settings hold for the whole block, so after the
-    // block's first sample every further call would change nothing.
-    RunDetectorAndGain(0, std::min(n, 1));
-    ApplyDetectorSettings(s.attackMs, s.releaseMs, s.ratio, s.thresholdDb);
-    RunDetectorAndGain(1, n);
 }
 
-void DYX::RunDetectorAndGain(int from, int to)
+void DYX::DetectorAndGain(int from, int to)
 {
     if (from >= to)
         return;
@@ -420,7 +485,7 @@ void DYX::RunDetectorAndGain(int from, int to)
     mCurrentGain = v.gain[to - 1];
 }
 
-void DYX::RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s)
+void DYX::InputStage(const double* inL, const double* inR, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
     // The offset flips sign before use, so it sits at the Nyquist frequency and the filters never
@@ -543,7 +608,7 @@ private:
     double mMeterValue;
 };
 
-void DYX::RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
     // Gain stage, with the second colouring, then Output; the dry signal is the input itself, so
@@ -567,7 +632,7 @@ void DYX::RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int
     }
 }
 
-void DYX::RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+void DYX::GainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
     // Zero-stuffed 2x: the factor 2 restores the level the stuffing halves; of each pair of
