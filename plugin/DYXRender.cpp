@@ -640,15 +640,9 @@ void DYX::GainStageOversampled(sample** inputs, sample** outputs, int start, int
     auto gainStage = [&](HalfbandFir& up, HalfbandFir& down, const double* in, double* wet)
     {
         up.Interpolate(in, v.upFirst, v.upSecond, n);
-        auto colour = [&](double* x, int i)
-        { StorePair(x + i, AddHarmonics(LoadPair(x + i) * LoadPair(v.gain + i), s.harmonics1, s.harmonics2) * kOversamplingGain); };
-        int i = 0;
-        for (; i + 2 <= n; i += 2)
-        {
-            colour(v.upFirst, i);
-            colour(v.upSecond, i);
-        }
-        for (; i < n; ++i)
+        // Independent from sample to sample: the compiler runs this in registers as wide as the
+        // build has, each lane exactly as one sample.
+        for (int i = 0; i < n; ++i)
         {
             v.upFirst[i] = AddHarmonics(v.upFirst[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
             v.upSecond[i] = AddHarmonics(v.upSecond[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
