@@ -108,14 +108,14 @@ private:
     template <bool kWide> void RunSequentialStages(sample** inputs, int start, int n, const BlockSettings& s);
     template <bool kWide> void RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s);
     template <bool kWide> void RunSidechainSum(sample** inputs, int start, int n, const BlockSettings& s);
-    template <bool kWide> void RunDetectorAndGain(int from, int to);
+    template <bool kWide> void RunDetectorAndGain(int from, int to, const BlockSettings& s);
     template <bool kWide>
     void RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
     template <bool kWide>
     void RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
     [[gnu::always_inline]] inline void InputStage(const double* inL, const double* inR, int n, const BlockSettings& s);
     [[gnu::always_inline]] inline void SidechainSum(sample** inputs, int start, int n, const BlockSettings& s);
-    [[gnu::always_inline]] inline void DetectorAndGain(int from, int to);
+    [[gnu::always_inline]] inline void DetectorAndGain(int from, int to, const BlockSettings& s);
     [[gnu::always_inline]] inline void GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
                                                          const BlockSettings& s);
     [[gnu::always_inline]] inline void GainStageOversampled(sample** inputs, sample** outputs, int start, int n,
@@ -177,6 +177,7 @@ private:
         double gainReductionDb[kSliceFrames];
         double gain[kSliceFrames];
         double offset[kSliceFrames]; // the anti-denormal offset of each sample
+        std::int64_t bypassOn[kSliceFrames]; // all bits set where the frame read Bypass as on, else 0
         double upFirst[kSliceFrames];  // oversampling: the up-sampler's outputs of both sub-steps,
         double upSecond[kSliceFrames]; // then the gain stage's
         double wetL[kSliceFrames];     // oversampling: the down-sampler's kept outputs

@@ -370,13 +370,13 @@ template <> DYX_WIDE void DYX::RunSidechainSum<true>(sample** inputs, int start,
 {
     SidechainSum(inputs, start, n, s);
 }
-template <> void DYX::RunDetectorAndGain<false>(int from, int to)
+template <> void DYX::RunDetectorAndGain<false>(int from, int to, const BlockSettings& s)
 {
-    DetectorAndGain(from, to);
+    DetectorAndGain(from, to, s);
 }
-template <> DYX_WIDE void DYX::RunDetectorAndGain<true>(int from, int to)
+template <> DYX_WIDE void DYX::RunDetectorAndGain<true>(int from, int to, const BlockSettings& s)
 {
-    DetectorAndGain(from, to);
+    DetectorAndGain(from, to, s);
 }
 template <>
 void DYX::RunGainStageBaseRate<false>(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
@@ -428,9 +428,9 @@ template <bool kWide> void DYX::RunSequentialStages(sample** inputs, int start, 
     // The first sample runs alone: the parameter follow-up after it changes the detector and the
     // gain computer from the next sample on. The settings hold for the whole block, so after the
     // block's first sample every further call would change nothing.
-    RunDetectorAndGain<kWide>(0, std::min(n, 1));
+    RunDetectorAndGain<kWide>(0, std::min(n, 1), s);
     ApplyDetectorSettings(s.attackMs, s.releaseMs, s.ratio, s.thresholdDb);
-    RunDetectorAndGain<kWide>(1, n);
+    RunDetectorAndGain<kWide>(1, n, s);
 }
 
 void DYX::SidechainSum(sample** inputs, int start, int n, const BlockSettings& s)
@@ -452,7 +452,7 @@ void DYX::SidechainSum(sample** inputs, int start, int n, const BlockSettings& s
     }
 }
 
-void DYX::DetectorAndGain(int from, int to)
+void DYX::DetectorAndGain(int from, int to, const BlockSettings& s)
 {
     if (from >= to)
         return;
@@ -479,8 +479,22 @@ void DYX::DetectorAndGain(int from, int to)
     for (int i = from; i < to; ++i)
         v.gainReductionDb[i] = GainReductionDb(detector, v.envelope[i], quietBelow);
     mCompressor = detector;
+    // The meter follows each gain as it is computed: Bypass is read here, once per frame, for the
+    // meter and later for the output alike. The needle's recursion then runs in the shadow of the
+    // exponential's work instead of waiting on its own.
+    double meterState = mMeterState;
+    double meterValue = mMeterValue;
     for (int i = from; i < to; ++i)
-        v.gain[i] = v.gainReductionDb[i] == 0. ? 1. : std::exp(v.gainReductionDb[i] * kDbToExponent);
+    {
+        const double gain = v.gainReductionDb[i] == 0. ? 1. : std::exp(v.gainReductionDb[i] * kDbToExponent);
+        v.gain[i] = gain;
+        const bool on = mBypass.Get() == 1;
+        v.bypassOn[i] = on ? -1 : 0;
+        // The needle's target is the gain itself.
+        meterValue = VuFollowStep(meterState, on ? gain : 0., s.meterCoefficient);
+    }
+    mMeterState = meterState;
+    mMeterValue = meterValue;
     mGainReductionDb = v.gainReductionDb[to - 1];
     mCurrentGain = v.gain[to - 1];
 }
@@ -542,26 +556,17 @@ void DYX::InputStage(const double* inL, const double* inR, int n, const BlockSet
     mInBandpassR.z2 = z2[1];
 }
 
-// The end of the chain for the frames of one slice: mix, output and meter. Bypass is read once per
-// frame, for the output and the meter alike. The needle's recursion is the only dependence from
-// frame to frame here, so the independent work of the pass hides its latency. Each frame's inputs
-// are read before its outputs are written, as hosts that process in place need.
+// The end of the chain for the frames of one slice: mix and output, with Bypass as each frame read
+// it for the meter. Each frame's inputs are read before its outputs are written, as hosts that
+// process in place need.
 class DYX::OutputPass
 {
 public:
     OutputPass(DYX& dyx, sample** inputs, sample** outputs, int start, const BlockSettings& s)
-        : mDYX(dyx), mSlice(*dyx.mSlice), mInL(inputs[0] + start), mInR(inputs[1] + start),
-          mOutL(outputs[0] + start), mOutR(outputs[1] + start), mMix(s.mix), mMeterCoefficient(s.meterCoefficient),
-          mMeterState(dyx.mMeterState), mMeterValue(dyx.mMeterValue)
+        : mSlice(*dyx.mSlice), mInL(inputs[0] + start), mInR(inputs[1] + start), mOutL(outputs[0] + start),
+          mOutR(outputs[1] + start), mMix(s.mix)
     {
     }
-    ~OutputPass()
-    {
-        mDYX.mMeterState = mMeterState;
-        mDYX.mMeterValue = mMeterValue;
-    }
-    OutputPass(const OutputPass&) = delete;
-    OutputPass& operator=(const OutputPass&) = delete;
 
     // Frames i and i + 1.
     [[gnu::always_inline]] void Pair2(int i, Pair wetL, Pair wetR, Pair dryL, Pair dryR)
@@ -571,41 +576,32 @@ public:
         const Pair mixR = ((1 - mMix) * dryR + mMix * wetR) - offset;
         const Pair inL = LoadPair(mInL + i);
         const Pair inR = LoadPair(mInR + i);
-        const bool on0 = mDYX.mBypass.Get() == 1;
-        const bool on1 = mDYX.mBypass.Get() == 1;
         // Output: the chain's result, or the input itself for frames that read Bypass as off.
         using Mask = std::int64_t __attribute__((vector_size(16)));
-        const Mask on = {on0 ? -1 : 0, on1 ? -1 : 0};
+        Mask on;
+        std::memcpy(&on, mSlice.bypassOn + i, sizeof on);
         StorePair(mOutL + i, on != 0 ? mixL : inL);
         StorePair(mOutR + i, on != 0 ? mixR : inR);
-        // Meter: the needle's target is the gain itself.
-        VuFollowStep(mMeterState, on0 ? mSlice.gain[i] : 0., mMeterCoefficient);
-        mMeterValue = VuFollowStep(mMeterState, on1 ? mSlice.gain[i + 1] : 0., mMeterCoefficient);
     }
 
     [[gnu::always_inline]] void One(int i, double wetL, double wetR, double dryL, double dryR)
     {
         const double mixL = ((1 - mMix) * dryL + mMix * wetL) - mSlice.offset[i];
         const double mixR = ((1 - mMix) * dryR + mMix * wetR) - mSlice.offset[i];
-        const bool on = mDYX.mBypass.Get() == 1;
+        const bool on = mSlice.bypassOn[i] != 0;
         const double inL = mInL[i];
         const double inR = mInR[i];
         mOutL[i] = on ? mixL : inL;
         mOutR[i] = on ? mixR : inR;
-        mMeterValue = VuFollowStep(mMeterState, on ? mSlice.gain[i] : 0., mMeterCoefficient);
     }
 
 private:
-    DYX& mDYX;
     const SliceValues& mSlice;
     const double* mInL;
     const double* mInR;
     double* mOutL;
     double* mOutR;
     double mMix;
-    double mMeterCoefficient;
-    double mMeterState;
-    double mMeterValue;
 };
 
 void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
