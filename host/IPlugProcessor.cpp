@@ -185,10 +185,12 @@ void IPlugProcessor::PassThrough(int nFrames)
 
 void IPlugProcessor::ProcessSlice(int offset, int nFrames, bool masterBypass)
 {
-    for (ChannelSlot& slot : mInputSlots)
+    const std::uint32_t unread = masterBypass ? 0 : UnreadInputSlots();
+    for (std::size_t i = 0; i < mInputSlots.size(); ++i)
     {
-        if (slot.IsConnected())
-            slot.ReadHost(offset, nFrames);
+        const bool read = i >= 32 || (unread >> i & 1) == 0;
+        if (mInputSlots[i].IsConnected() && read)
+            mInputSlots[i].ReadHost(offset, nFrames);
     }
     if (masterBypass)
         PassThrough(nFrames);

@@ -7,6 +7,7 @@
 #include "host/Sample.h"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace dyx
@@ -84,6 +85,11 @@ protected:
     void AttachHostBuffers(int first, int count, float* const* hostOutputs, int nHostOutputs);
     // The host's bypass: inputs to outputs, delayed by the reported latency.
     void PassThrough(int nFrames);
+    // The input slots the coming RenderBlock will not read, bit i for slot i: their host samples are
+    // not converted for it, and their buffers hold whatever they held. Called on the audio thread
+    // right before each RenderBlock of the block entry (not before the host's bypass, which reads
+    // the main inputs); a plug-in that answers from its settings should render with that answer.
+    virtual std::uint32_t UnreadInputSlots() { return 0; }
 
 private:
     std::vector<ChannelSlot>& Slots(ChannelDirection direction);

@@ -31,6 +31,8 @@ public:
     void OnParamChange(int paramIdx) override;
     void RenderBlock(sample** inputs, sample** outputs, int nFrames) override;
     void ResetProcessing() override;
+    // The side-chain slots while Sidechain is off: the chain never reads them then.
+    std::uint32_t UnreadInputSlots() override;
 
     // The latest needle reading published by the audio thread, as the editor's needle takes it:
     // clamped to 0..1 (the follower may briefly overshoot 1).
@@ -139,6 +141,10 @@ private:
     RelaxedAtomic<int> mInterstage;
     RelaxedAtomic<int> mOversampleFactor;
     RelaxedAtomic<int> mSidechain;
+    // Sidechain as UnreadInputSlots read it for the coming block (-1: not read), so that a change
+    // from the host between the two calls never makes the block read unconverted side-chain
+    // buffers. Audio thread only.
+    int mSidechainForBlock = -1;
     RelaxedAtomic<int> mOversampleLatency;
 
     // Chain state, touched only by the audio thread (and by ResetProcessing, which never overlaps a block).

@@ -212,8 +212,20 @@ void DYX::ApplyDetectorSettings(double attackMs, double releaseMs, double ratio,
     mCompressor.SetKnee(kKneeFraction);
 }
 
+std::uint32_t DYX::UnreadInputSlots()
+{
+    mSidechainForBlock = mSidechain.Get();
+    if (mSidechainForBlock == 1)
+        return 0;
+    // Every slot after the main inputs carries the side-chain.
+    return ~((std::uint32_t{1} << SidechainSlot()) - 1);
+}
+
 void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
 {
+    // Sidechain as the block entry read it when it left the side-chain unconverted, else now.
+    const int sidechain = mSidechainForBlock >= 0 ? mSidechainForBlock : mSidechain.Get();
+    mSidechainForBlock = -1;
     const double fs = GetSampleRate();
 
     // Filter settings, once per block; the filters keep their state.
@@ -242,7 +254,7 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
     s.mix = mMix.Get();
     s.interstage = mInterstage.Get();
     s.oversampled = mOversampleFactor.Get() == 2;
-    s.externalSidechain = mSidechain.Get() == 1;
+    s.externalSidechain = sidechain == 1;
     const bool oversampled = s.oversampled;
 
     if (mChainPath == ChainPath::kPlain)

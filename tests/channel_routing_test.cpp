@@ -217,7 +217,14 @@ public:
     }
 
     void ResetProcessing() override { ++resets; }
+    std::uint32_t UnreadInputSlots() override
+    {
+        ++unreadQueries;
+        return unread;
+    }
 
+    std::uint32_t unread = 0;
+    int unreadQueries = 0;
     int renders = 0;
     int resets = 0;
     int framesSeen = 0;
@@ -496,6 +503,38 @@ TEST(ChannelRouting, RemovedSidechainReadsSilenceFromTheNextBlock)
         reconnected.Render(processor, 256, c.inChannels, c.inChannels, c.sidechainAt);
         EXPECT_EQ(processor.inputsSeen[2], reconnected.Input(c.sidechainAt, 256));
     }
+}
+
+TEST(ChannelRouting, SlotsThePlugInWillNotReadAreNotConverted)
+{
+    RecordingProcessor processor;
+    HostBuffers host(3, 2, 256);
+    processor.scribbleOn = {1, 2};
+    host.Render(processor, 256, 2, 2, 2);
+    EXPECT_EQ(processor.unreadQueries, 1);
+
+    // The side-chain slot keeps what the last block left there; the main inputs are read as ever.
+    processor.unread = 1u << 2;
+    host.Render(processor, 256, 2, 2, 2);
+    EXPECT_EQ(processor.inputsSeen[0], host.Input(0, 256));
+    EXPECT_EQ(processor.inputsSeen[1], host.Input(1, 256));
+    EXPECT_EQ(processor.inputsSeen[2], std::vector<sample>(256, 7.0));
+
+    // Asked again before every slice of a long block.
+    processor.SetMaxBlockSize(128);
+    processor.unreadQueries = 0;
+    host.Render(processor, 256, 2, 2, 2);
+    EXPECT_EQ(processor.unreadQueries, 2);
+    EXPECT_EQ(processor.inputsSeen[2], std::vector<sample>(128, 7.0));
+
+    // The host's bypass reads the inputs itself: it is not asked, and every slot is converted.
+    processor.scribbleOn = {};
+    processor.unreadQueries = 0;
+    host.Render(processor, 128, 2, 2, 2, true);
+    EXPECT_EQ(processor.unreadQueries, 0);
+    processor.unread = 0;
+    host.Render(processor, 128, 2, 2, 2);
+    EXPECT_EQ(processor.inputsSeen[2], host.Input(2, 128));
 }
 
 TEST(ChannelRouting, NarrowerLayoutLeavesEarlierHostOutputsAlone)

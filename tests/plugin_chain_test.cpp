@@ -240,6 +240,35 @@ TEST(PluginChain, ExternalSidechainDrivesTheDetector)
     }
 }
 
+TEST(PluginChain, SidechainIsLeftUnreadOnlyForBlocksThatIgnoreIt)
+{
+    PluginDriver d;
+    const std::uint32_t sidechainSlots = ~std::uint32_t{3};
+    EXPECT_EQ(d.plugin.UnreadInputSlots(), sidechainSlots);
+    d.Set(kSidechain, 1);
+    EXPECT_EQ(d.plugin.UnreadInputSlots(), 0u);
+
+    // A block renders with the answer given for it, even when Sidechain changes in between: the
+    // side-chain buffers it was told to leave alone were never filled.
+    const auto x = Sine(300, 0.5, 512);
+    const auto key = Sine(1000, 0.9, 512);
+    PluginDriver reference;
+    reference.Set(kInput, 30);
+    const auto expected = reference.Render(x, x, 512);
+    d.Set(kInput, 30);
+    d.Set(kSidechain, 0);
+    EXPECT_EQ(d.plugin.UnreadInputSlots(), sidechainSlots);
+    d.Set(kSidechain, 1);
+    const auto pinned = d.Render(x, x, 512, key, key);
+    EXPECT_EQ(pinned.left, expected.left);
+    EXPECT_EQ(pinned.right, expected.right);
+
+    // Without a fresh answer the next block reads the parameter itself, and the key drives it.
+    const auto unkeyed = reference.Render(x, x, 512);
+    const auto keyed = d.Render(x, x, 512, key, key);
+    EXPECT_NE(keyed.left, unkeyed.left);
+}
+
 TEST(PluginChain, NeedleFollowsTheGainAndIsClampedForTheEditor)
 {
     PluginDriver d;
