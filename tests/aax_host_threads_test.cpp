@@ -6,13 +6,14 @@
 #include "host/aax/HostSimulator.h"
 #include "host/aax/SharedTimer.h"
 #include "plugin/DYX.h"
+#include "tests/support/Polling.h"
+#include "tests/support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,8 @@ namespace
 {
 
 using namespace std::chrono_literals;
+using test::PollUntil;
+using test::ThreadCount;
 
 constexpr double kRate = 44100.;
 constexpr auto kPatience = 30s;
@@ -143,25 +146,10 @@ TEST(AAXHostThreaded, ARestoreRacingAutomationEndsWithOneValueEverywhere)
 // ---------------------------------------------------------------------------------------------
 // Threads of idle instances and the shared editor timer
 
-int ThreadCount()
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
-}
-
 // A thread that was joined may stay listed for a moment while the kernel finishes with it.
 bool ThreadCountSettlesAt(int expected)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (ThreadCount() != expected)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return PollUntil([&] { return ThreadCount() == expected; }, kPatience, 1ms);
 }
 
 class CountingControls final : public EditorControls

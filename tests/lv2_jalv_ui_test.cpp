@@ -9,6 +9,7 @@
 
 #include "host/lv2/LV2URIs.h"
 #include "tests/support/LV2TestHost.h"
+#include "tests/support/Polling.h"
 #include "tests/support/Process.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/XvfbServer.h"
@@ -48,14 +49,7 @@ constexpr Area kNeedle{391, 59, 542, 149};
 
 template <typename Done> bool WaitUntil(Done done, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return done();
+    return PollUntil(done, limit, 100ms);
 }
 
 // The number after `pset:value` in the port block of `symbol` of a state.ttl jalv wrote; NaN when

@@ -12,12 +12,12 @@
 #include "plugin/DYXParameters.h"
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/Process.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/XvfbServer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dirent.h>
 #include <dlfcn.h>
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
@@ -42,18 +42,6 @@ using EditorState = IEditorDelegate::EditorState;
 std::string UIModulePath()
 {
     return InstalledLV2Path() + "/dyx.lv2/dyx_ui.so";
-}
-
-int ThreadCount()
-{
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task"))
-    {
-        while (const dirent* entry = readdir(tasks))
-            count += entry->d_name[0] != '.';
-        closedir(tasks);
-    }
-    return count;
 }
 
 // What the user interface told the host, in order.

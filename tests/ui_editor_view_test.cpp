@@ -4,6 +4,7 @@
 #include "host/aax/AAXResult.h"
 #include "host/aax/HostSimulator.h"
 #include "plugin/DYX.h"
+#include "tests/support/ThreadCount.h"
 #include "ui/DYXEditorView.h"
 #include "ui/IBKnobControl.h"
 #include "ui/IBSwitchControl.h"
@@ -11,8 +12,6 @@
 #include "ui/ICornerResizerControl.h"
 
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <cmath>
 #include <cstdint>
@@ -24,6 +23,8 @@ namespace dyx
 {
 namespace
 {
+
+using test::ThreadCount;
 
 enum class Kind
 {
@@ -401,18 +402,6 @@ TEST_F(EditorViewTest, ViewCannotOpenWithoutAnEditorOrABadParentWindow)
     // A parent window ID that names no window on any display there is: no editor, no crash.
     EXPECT_EQ(host.OpenView(0x7fffffff), kAAXErrorNotInitialised);
     EXPECT_EQ(host.ViewSize().width, 955);
-}
-
-int ThreadCount()
-{
-    int n = 0;
-    if (DIR* tasks = opendir("/proc/self/task"))
-    {
-        while (const dirent* entry = readdir(tasks))
-            n += entry->d_name[0] != '.';
-        closedir(tasks);
-    }
-    return n;
 }
 
 TEST_F(EditorViewTest, HundredOpeningsLeaveNoThreadAndTheLastScale)

@@ -9,6 +9,7 @@
 #include "app/PresetChunk.h"
 #include "host/aax/HostSimulator.h"
 #include "plugin/DYX.h"
+#include "tests/support/Polling.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/XvfbServer.h"
 
@@ -34,6 +35,7 @@ namespace
 {
 
 using namespace std::chrono_literals;
+using test::PollUntil;
 
 struct Rect
 {
@@ -56,14 +58,7 @@ struct Picture
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
+    return PollUntil(done, limit, 20ms);
 }
 
 std::vector<std::uint8_t> ReadFile(const std::string& path)
