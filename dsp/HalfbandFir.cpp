@@ -113,13 +113,8 @@ void HalfbandFir::InterpolatePass(const double* x, double* first, double* second
     const double d0 = -mAntiDenormal;
     const double d1 = mAntiDenormal;
     PairStreams s;
-    bool streams = mOutsizedCount == 0 && n >= kMinPairsForStreams;
-    if (streams)
-    {
-        streams = HalfbandOffsetWords(x, d0, s.first + 64, n);
-        // A stuffed zero enters the line as the offset itself.
-        std::fill(s.second + 64, s.second + 64 + n, 0.0 + d1);
-    }
+    const bool streams =
+        mOutsizedCount == 0 && n >= kMinPairsForStreams && HalfbandOffsetWords(x, d0, s.first + 64, n);
     if (!streams)
     {
         for (int k = 0; k < n; ++k)
@@ -129,6 +124,8 @@ void HalfbandFir::InterpolatePass(const double* x, double* first, double* second
         }
         return;
     }
+    // A stuffed zero enters the line as the offset itself.
+    std::fill(s.second + 64, s.second + 64 + n, 0.0 + d1);
     LoadStreams(s);
 
     // Second calls: the odd taps meet the first calls' words, the centre a second call's.
@@ -159,14 +156,9 @@ void HalfbandFir::DecimatePass(const double* first, const double* second, double
     const double d0 = -mAntiDenormal;
     const double d1 = mAntiDenormal;
     PairStreams s;
-    bool streams = mOutsizedCount == 0 && n >= kMinPairsForStreams;
-    if (streams)
-    {
-        // Both are filled even when the first is found outsized; the per-call path then runs anyway.
-        const bool firstWithin = HalfbandOffsetWords(first, d0, s.first + 64, n);
-        const bool secondWithin = HalfbandOffsetWords(second, d1, s.second + 64, n);
-        streams = firstWithin && secondWithin;
-    }
+    const bool streams = mOutsizedCount == 0 && n >= kMinPairsForStreams &&
+                         HalfbandOffsetWords(first, d0, s.first + 64, n) &&
+                         HalfbandOffsetWords(second, d1, s.second + 64, n);
     if (!streams)
     {
         for (int k = 0; k < n; ++k)

@@ -141,10 +141,6 @@ private:
     RelaxedAtomic<int> mInterstage;
     RelaxedAtomic<int> mOversampleFactor;
     RelaxedAtomic<int> mSidechain;
-    // Sidechain as UnreadInputSlots read it for the coming block (-1: not read), so that a change
-    // from the host between the two calls never makes the block read unconverted side-chain
-    // buffers. Audio thread only.
-    int mSidechainForBlock = -1;
     RelaxedAtomic<int> mOversampleLatency;
 
     // Chain state, touched only by the audio thread (and by ResetProcessing, which never overlaps a block).
@@ -165,6 +161,10 @@ private:
     DryDelay mDryDelayL;
     DryDelay mDryDelayR;
     double mAntiDenormalOffset = 1e-15;
+    // Sidechain as UnreadInputSlots read it for the coming block (-1: not read), so that a change
+    // from the host between the two calls never makes the block read unconverted side-chain
+    // buffers.
+    int mSidechainForBlock = -1;
 
     // The attack and release coefficients need a power function; they are recomputed only when the
     // value differs from the one last applied (NaN after construction and reset: nothing applied yet).
