@@ -31,12 +31,11 @@ public:
     // all its samples first; the smoothing carries the envelope from sample to sample.
     static double DetectorLevel(double x)
     {
-        // The sign bit picks the record, so -0.0 reads the negative one. Both detector curves start
-        // at input 0, so the read is the plain |x| * scale lookup.
-        // The sign of an audio signal changes all the time, so the record is picked by indexing,
-        // not by a jump the processor would mispredict.
-        static constexpr const TransferCurve* kCurves[2] = {&gDetectorCurvePos, &gDetectorCurveNeg};
-        return LookupCurve(*kCurves[std::signbit(x) ? 1 : 0], std::fabs(x));
+        // The sign bit would pick the record (the negative one for -0.0 too), but both detector
+        // records hold the same header and samples, so the read is the same either way: the plain
+        // |x| * scale lookup with the header known when compiling, which spares every sample the
+        // choice and the header's loads.
+        return LookupDetectorCurve(std::fabs(x));
     }
 
     double FollowLevel(double level)
@@ -54,6 +53,18 @@ public:
         const std::int32_t holding = (1 - rising) & static_cast<std::int32_t>(holdCounter < holdSamples);
         holdCounter = (holdCounter + holding) * (1 - rising);
         envelope = holding != 0 ? envelope : smoothed;
+        return envelope;
+    }
+
+    // FollowLevel for a detector that cannot hold (no hold time and no count running): the counter
+    // stays 0 and only the smoothing remains.
+    bool CanHold() const { return !(holdCounter == 0 && holdSamples <= 0); }
+    double FollowLevelWithoutHold(double level)
+    {
+        const __m128d risingMask = _mm_cmpgt_sd(_mm_set_sd(level), _mm_set_sd(envelope));
+        const __m128d coef = _mm_or_pd(_mm_and_pd(risingMask, _mm_set_sd(attackCoef)),
+                                       _mm_andnot_pd(risingMask, _mm_set_sd(releaseCoef)));
+        envelope = (envelope - level) * _mm_cvtsd_f64(coef) + level;
         return envelope;
     }
 
@@ -86,11 +97,18 @@ public:
     }
 
     // Gain reduction in dB, never above 0; an envelope of 0 (and NaN) gives 0.
-    double ComputeGainReduction(double env)
+    double ComputeGainReduction(double env) { return ComputeGainReduction(env, LineSlope()); }
+
+    // The slope above the knee as ratio and limit give it.
+    double LineSlope() const { return limit != 0 ? 1.0 : 1.0 - 1.0 / ratio; }
+
+    // The same with LineSlope() computed beforehand: a pass over many samples with unchanged settings
+    // divides once.
+    double ComputeGainReduction(double env, double lineSlope)
     {
         const double levelDb = std::log(std::fabs(env)) * 8.685889638065037;
         // Refreshed on every call so that the knee's rescaling of the previous call never carries over.
-        slope = limit != 0 ? 1.0 : 1.0 - 1.0 / ratio;
+        slope = lineSlope;
 
         double gr;
         if (kneeWidthDb > 0.0 && kneeLowDb < levelDb && levelDb < kneeHighDb)

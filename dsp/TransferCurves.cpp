@@ -80,7 +80,7 @@ constexpr float kDetectorSamples[] = {
 // clang-format on
 
 static_assert(std::size(kInterstageSamples) == 100);
-static_assert(std::size(kDetectorSamples) == 200);
+static_assert(std::size(kDetectorSamples) == kDetectorCurveCount);
 
 template <std::size_t N>
 constexpr TransferCurve MakeCurve(float inMin, float reserved, float scale, const float (&samples)[N])
@@ -102,9 +102,9 @@ constinit const TransferCurve gInterstageCurvePos =
 constinit const TransferCurve gInterstageCurveNeg =
     MakeCurve(0.0f, 2.201777935028076f, 101.97f, kInterstageSamples);
 constinit const TransferCurve gDetectorCurvePos =
-    MakeCurve(0.0f, 0.8333209753036499f, 142.143f, kDetectorSamples);
+    MakeCurve(kDetectorCurveInMin, 0.8333209753036499f, kDetectorCurveScale, kDetectorSamples);
 constinit const TransferCurve gDetectorCurveNeg =
-    MakeCurve(0.0f, 0.8333209753036499f, 142.143f, kDetectorSamples);
+    MakeCurve(kDetectorCurveInMin, 0.8333209753036499f, kDetectorCurveScale, kDetectorSamples);
 
 constinit const TransferCurve* const gInterstageCurves[2] = {&gInterstageCurvePos, &gInterstageCurveNeg};
 

@@ -26,6 +26,11 @@ extern const TransferCurve gInterstageCurveNeg;
 extern const TransferCurve gDetectorCurvePos;
 extern const TransferCurve gDetectorCurveNeg;
 
+// The detector curve's header, shared by both of its records.
+inline constexpr float kDetectorCurveInMin = 0.0f;
+inline constexpr float kDetectorCurveScale = 142.143f;
+inline constexpr std::int32_t kDetectorCurveCount = 200;
+
 // Entry 1 for side-chain sums below zero, entry 0 otherwise (0, -0.0 and NaN included).
 extern const TransferCurve* const gInterstageCurves[2];
 
@@ -46,6 +51,25 @@ inline double LookupCurve(const TransferCurve& curve, double v)
     }
     const double f = idx - i;
     return static_cast<double>(curve.samples[i]) * (1.0 - f) + static_cast<double>(curve.samples[i + 1]) * f;
+}
+
+// LookupCurve on the detector curve, with its header known when compiling (both records are made
+// from these constants and the same samples).
+inline double LookupDetectorCurve(double v)
+{
+    const double idx = (v - static_cast<double>(kDetectorCurveInMin)) * static_cast<double>(kDetectorCurveScale);
+    const std::int32_t i = TruncateToInt32(idx);
+    if (i < 0)
+    {
+        return gDetectorCurvePos.samples[0];
+    }
+    if (i >= kDetectorCurveCount - 1)
+    {
+        return gDetectorCurvePos.samples[kDetectorCurveCount - 1];
+    }
+    const double f = idx - i;
+    return static_cast<double>(gDetectorCurvePos.samples[i]) * (1.0 - f) +
+           static_cast<double>(gDetectorCurvePos.samples[i + 1]) * f;
 }
 
 // The Interstage stage of the side-chain: a fixed warp maps the unbounded sum onto [0, 1), the curve

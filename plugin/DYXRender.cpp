@@ -89,19 +89,15 @@ double QuietEnvelopeBound(const compressor& c)
 // computation would refresh the slope, find the level outside the knee and below the threshold,
 // and clamp a positive reduction to 0 (which needs a positive slope); the shortcut leaves the
 // compressor's fields exactly as that would.
-double GainReductionDb(compressor& c, double envelope, double quietBelow)
+double GainReductionDb(compressor& c, double envelope, double quietBelow, double lineSlope)
 {
-    if (std::fabs(envelope) < quietBelow)
+    if (std::fabs(envelope) < quietBelow && lineSlope > 0.)
     {
-        const double slope = c.limit != 0 ? 1.0 : 1.0 - 1.0 / c.ratio;
-        if (slope > 0.)
-        {
-            c.slope = slope;
-            c.computedGrDb = 0.;
-            return 0.;
-        }
+        c.slope = lineSlope;
+        c.computedGrDb = 0.;
+        return 0.;
     }
-    return c.ComputeGainReduction(envelope);
+    return c.ComputeGainReduction(envelope, lineSlope);
 }
 
 // Limits of the words the audio path keeps from block to block, far above anything a signal
@@ -482,14 +478,24 @@ void DYX::DetectorAndGain(int from, int to, const BlockSettings& s)
     mScHighPeak = highPeak;
     // The curve read needs no state, so its work fills the wait for the envelope's recursion.
     compressor detector = mCompressor;
-    for (int i = from; i < to; ++i)
-        v.envelope[i] = detector.FollowLevel(DYXCOMP::DetectorLevel(v.envelope[i]));
+    if (detector.CanHold())
+    {
+        for (int i = from; i < to; ++i)
+            v.envelope[i] = detector.FollowLevel(DYXCOMP::DetectorLevel(v.envelope[i]));
+    }
+    else
+    {
+        for (int i = from; i < to; ++i)
+            v.envelope[i] = detector.FollowLevelWithoutHold(DYXCOMP::DetectorLevel(v.envelope[i]));
+    }
 
     // Gain computer, then the gain; no reduction is a gain of exactly 1 (e^0), without the
     // exponential.
     const double quietBelow = QuietEnvelopeBound(detector);
+    // Ratio and limit hold for the whole pass.
+    const double lineSlope = detector.LineSlope();
     for (int i = from; i < to; ++i)
-        v.gainReductionDb[i] = GainReductionDb(detector, v.envelope[i], quietBelow);
+        v.gainReductionDb[i] = GainReductionDb(detector, v.envelope[i], quietBelow, lineSlope);
     mCompressor = detector;
     // The meter follows each gain as it is computed: Bypass is read here, once per frame, for the
     // meter and later for the output alike. The needle's recursion then runs in the shadow of the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -213,6 +214,34 @@ TEST_F(DspDetector, WithoutHoldReleaseActsFromTheFirstSampleAfterARise)
     detector.Process(1.0);
     const double risen = detector.envelope;
     EXPECT_EQ(detector.Process(0.0), risen * detector.releaseCoef);
+}
+
+TEST_F(DspDetector, StepWithoutHoldEqualsTheFullStepWhileNoHoldCanStart)
+{
+    EXPECT_FALSE(detector.CanHold());
+    DYXCOMP full = detector;
+    // Rises, falls, a level equal to the envelope, silence and NaN, under both coefficients.
+    // NaN comes last: it stays in the envelope.
+    const double levels[] = {0.3, 0.3, 0.1, 0.0, 0.5, 0.5, 0.49, 1e-300, 0.2, -0.0, 0.7, kNaN};
+    for (int round = 0; round < 50; ++round)
+    {
+        detector.envelope = full.envelope = 0.02 * round;
+        for (double level : levels)
+        {
+            const double expected = full.FollowLevel(level);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(detector.FollowLevelWithoutHold(level)),
+                      std::bit_cast<std::uint64_t>(expected))
+                << "level " << level << ", round " << round;
+            ASSERT_EQ(full.holdCounter, 0);
+        }
+    }
+
+    // Once a hold time is set, or a count is running, holding can happen.
+    detector.SetHold(1.0);
+    EXPECT_TRUE(detector.CanHold());
+    detector.SetHold(0.0);
+    detector.holdCounter = 2;
+    EXPECT_TRUE(detector.CanHold());
 }
 
 TEST_F(DspDetector, EnvelopeStaysWithinTheCurve)

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace dyx
 {
@@ -117,6 +120,23 @@ TEST(DspCurves, EachPairHoldsTheSameSamples)
 {
     EXPECT_EQ(std::memcmp(gInterstageCurvePos.samples, gInterstageCurveNeg.samples, 100 * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(gDetectorCurvePos.samples, gDetectorCurveNeg.samples, 200 * sizeof(float)), 0);
+}
+
+TEST(DspCurves, DetectorReadWithItsKnownHeaderEqualsBothRecords)
+{
+    // Every region of the read: below, each sample and between samples, the last interval, at and
+    // past the end, beyond the 32-bit range, NaN.
+    std::vector<double> inputs = {-1.0, -0.0, 0.0, kNaN, -kNaN, kInf, -kInf, 1e12, -1e12, 3e9};
+    for (int k = 0; k <= 4 * kDetectorCurveCount; ++k)
+        inputs.push_back(k / (4.0 * 142.14300537109375));
+    for (double v : inputs)
+    {
+        const double read = LookupDetectorCurve(v);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(LookupCurve(gDetectorCurvePos, v)))
+            << "input " << v;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(LookupCurve(gDetectorCurveNeg, v)))
+            << "input " << v;
+    }
 }
 
 TEST(DspCurves, InterstageTableEntries)
