@@ -34,42 +34,36 @@ inline constexpr std::int32_t kDetectorCurveCount = 200;
 // Entry 1 for side-chain sums below zero, entry 0 otherwise (0, -0.0 and NaN included).
 extern const TransferCurve* const gInterstageCurves[2];
 
-inline double LookupCurve(const TransferCurve& curve, double v)
+// The clamped linear read over a curve's samples, given its header.
+inline double ReadCurveSamples(const float* samples, float inMin, float scale, std::int32_t count, double v)
 {
-    const double idx = (v - static_cast<double>(curve.inMin)) * static_cast<double>(curve.scale);
+    const double idx = (v - static_cast<double>(inMin)) * static_cast<double>(scale);
     // NaN and indices beyond the 32-bit range truncate to the most negative integer and so read
     // sample 0, like indices below the curve.
     const std::int32_t i = TruncateToInt32(idx);
     if (i < 0)
     {
-        return curve.samples[0];
+        return samples[0];
     }
     // Holding the last sample exactly also keeps the read of sample i + 1 inside the curve.
-    if (i >= curve.count - 1)
+    if (i >= count - 1)
     {
-        return curve.samples[curve.count - 1];
+        return samples[count - 1];
     }
     const double f = idx - i;
-    return static_cast<double>(curve.samples[i]) * (1.0 - f) + static_cast<double>(curve.samples[i + 1]) * f;
+    return static_cast<double>(samples[i]) * (1.0 - f) + static_cast<double>(samples[i + 1]) * f;
+}
+
+inline double LookupCurve(const TransferCurve& curve, double v)
+{
+    return ReadCurveSamples(curve.samples, curve.inMin, curve.scale, curve.count, v);
 }
 
 // LookupCurve on the detector curve, with its header known when compiling (both records are made
 // from these constants and the same samples).
 inline double LookupDetectorCurve(double v)
 {
-    const double idx = (v - static_cast<double>(kDetectorCurveInMin)) * static_cast<double>(kDetectorCurveScale);
-    const std::int32_t i = TruncateToInt32(idx);
-    if (i < 0)
-    {
-        return gDetectorCurvePos.samples[0];
-    }
-    if (i >= kDetectorCurveCount - 1)
-    {
-        return gDetectorCurvePos.samples[kDetectorCurveCount - 1];
-    }
-    const double f = idx - i;
-    return static_cast<double>(gDetectorCurvePos.samples[i]) * (1.0 - f) +
-           static_cast<double>(gDetectorCurvePos.samples[i + 1]) * f;
+    return ReadCurveSamples(gDetectorCurvePos.samples, kDetectorCurveInMin, kDetectorCurveScale, kDetectorCurveCount, v);
 }
 
 // The Interstage stage of the side-chain: a fixed warp maps the unbounded sum onto [0, 1), the curve
