@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/SameWordLanes.h"
 #include "dsp/TransferCurves.h"
 #include "dsp/Truncate.h"
 #include "dsp/VuFollow.h"
@@ -61,11 +62,16 @@ public:
     bool CanHold() const { return !(holdCounter == 0 && holdSamples <= 0); }
     double FollowLevelWithoutHold(double level)
     {
-        const __m128d risingMask = _mm_cmpgt_sd(_mm_set_sd(level), _mm_set_sd(envelope));
-        const __m128d coef = _mm_or_pd(_mm_and_pd(risingMask, _mm_set_sd(attackCoef)),
-                                       _mm_andnot_pd(risingMask, _mm_set_sd(releaseCoef)));
-        envelope = (envelope - level) * _mm_cvtsd_f64(coef) + level;
+        envelope = SmoothWithoutHold(BothLanes(envelope), level, BothLanes(attackCoef), BothLanes(releaseCoef))[0];
         return envelope;
+    }
+    // Its step on the envelope held in both lanes, for passes that keep it there.
+    static SameWordLanes SmoothWithoutHold(SameWordLanes envelope, double level, SameWordLanes attack,
+                                           SameWordLanes release)
+    {
+        const SameWordLanes l = BothLanes(level);
+        const SameWordLanes coef = l > envelope ? attack : release;
+        return (envelope - l) * coef + l;
     }
 
     // A coefficient of 0.01^(1/n) covers 99 % of a step in n samples.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cmath>
+#include "dsp/SameWordLanes.h"
 
-#include <emmintrin.h>
+#include <cmath>
 
 namespace dyx
 {
@@ -14,21 +14,24 @@ inline double VuFollowCoefficient(double sampleRate)
 }
 
 // The follower step with its coefficient computed beforehand (it depends only on the sample rate,
-// so a block computes it once).
-inline double VuFollowStep(double& state, double x, double coefficient)
+// so a block computes it once), on the state held in both lanes.
+inline SameWordLanes VuFollowLanes(SameWordLanes state, double x, double coefficient)
 {
     // The needle dithers around a steady input, so the direction changes nearly every sample.
     // Both possible steps are computed, each exactly as written, and the direction picks one by a
-    // mask (compilers turn a plain conditional choice back into a jump the processor would
-    // mispredict); the recursion then waits only for the comparison, not for the product.
-    const double level = std::fabs(x);
-    const double up = level * 1.0125;
-    const double down = level * 0.9875;
-    const double stepUp = (state - up) * coefficient + up;
-    const double stepDown = (state - down) * coefficient + down;
-    const __m128d rising = _mm_cmpgt_sd(_mm_set_sd(level), _mm_set_sd(state));
-    state = _mm_cvtsd_f64(
-        _mm_or_pd(_mm_and_pd(rising, _mm_set_sd(stepUp)), _mm_andnot_pd(rising, _mm_set_sd(stepDown))));
+    // mask (compilers turn a plain conditional choice on scalars back into a jump the processor
+    // would mispredict); the recursion then waits only for the comparison, not for the product.
+    const SameWordLanes level = BothLanes(std::fabs(x));
+    const SameWordLanes up = level * 1.0125;
+    const SameWordLanes down = level * 0.9875;
+    const SameWordLanes stepUp = (state - up) * coefficient + up;
+    const SameWordLanes stepDown = (state - down) * coefficient + down;
+    return level > state ? stepUp : stepDown;
+}
+
+inline double VuFollowStep(double& state, double x, double coefficient)
+{
+    state = VuFollowLanes(BothLanes(state), x, coefficient)[0];
     return state;
 }
 

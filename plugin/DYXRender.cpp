@@ -485,8 +485,15 @@ void DYX::DetectorAndGain(int from, int to, const BlockSettings& s)
     }
     else
     {
+        const SameWordLanes attack = BothLanes(detector.attackCoef);
+        const SameWordLanes release = BothLanes(detector.releaseCoef);
+        SameWordLanes envelope = BothLanes(detector.envelope);
         for (int i = from; i < to; ++i)
-            v.envelope[i] = detector.FollowLevelWithoutHold(DYXCOMP::DetectorLevel(v.envelope[i]));
+        {
+            envelope = DYXCOMP::SmoothWithoutHold(envelope, DYXCOMP::DetectorLevel(v.envelope[i]), attack, release);
+            v.envelope[i] = envelope[0];
+        }
+        detector.envelope = envelope[0];
     }
 
     // Gain computer, then the gain; no reduction is a gain of exactly 1 (e^0), without the
@@ -500,8 +507,7 @@ void DYX::DetectorAndGain(int from, int to, const BlockSettings& s)
     // The meter follows each gain as it is computed: Bypass is read here, once per frame, for the
     // meter and later for the output alike. The needle's recursion then runs in the shadow of the
     // exponential's work instead of waiting on its own.
-    double meterState = mMeterState;
-    double meterValue = mMeterValue;
+    SameWordLanes meter = BothLanes(mMeterState);
     for (int i = from; i < to; ++i)
     {
         const double gain = v.gainReductionDb[i] == 0. ? 1. : std::exp(v.gainReductionDb[i] * kDbToExponent);
@@ -509,10 +515,10 @@ void DYX::DetectorAndGain(int from, int to, const BlockSettings& s)
         const bool on = mBypass.Get() == 1;
         v.bypassOn[i] = on ? -1 : 0;
         // The needle's target is the gain itself.
-        meterValue = VuFollowStep(meterState, on ? gain : 0., s.meterCoefficient);
+        meter = VuFollowLanes(meter, on ? gain : 0., s.meterCoefficient);
     }
-    mMeterState = meterState;
-    mMeterValue = meterValue;
+    mMeterState = meter[0];
+    mMeterValue = meter[0];
     mGainReductionDb = v.gainReductionDb[to - 1];
     mCurrentGain = v.gain[to - 1];
 }

@@ -478,6 +478,34 @@ TEST_F(DspVuFollow, SettlesIntoATinyBandAroundASteadyInput)
     }
 }
 
+TEST_F(DspVuFollow, StepIsTheWrittenFormulaBitForBit)
+{
+    // The step as written, one direction or the other; the follower computes both in register lanes
+    // and picks one by a mask.
+    const double coefficient = VuFollowCoefficient(kRate);
+    auto written = [&](double& state, double x)
+    {
+        const double level = std::fabs(x);
+        if (level > state)
+            state = (state - level * 1.0125) * coefficient + level * 1.0125;
+        else
+            state = (state - level * 0.9875) * coefficient + level * 0.9875;
+        return state;
+    };
+    double state = 0.2;
+    double expectedState = 0.2;
+    // A rise, a fall, dithering around a steady input, silence, a negative input, then NaN.
+    for (int n = 0; n < 30000; ++n)
+    {
+        const double x = n < 20000 ? (n / 5000 % 2 == 0 ? 0.9 : -0.4) : (n < 29990 ? 0.0 : kNaN);
+        const double expected = written(expectedState, x);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(VuFollowStep(state, x, coefficient)),
+                  std::bit_cast<std::uint64_t>(expected))
+            << "sample " << n;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(state), std::bit_cast<std::uint64_t>(expected));
+    }
+}
+
 TEST_F(DspVuFollow, IgnoresTheInputsSign)
 {
     double positive = 0.3;
