@@ -57,15 +57,10 @@ public:
         return envelope;
     }
 
-    // FollowLevel for a detector that cannot hold (no hold time and no count running): the counter
-    // stays 0 and only the smoothing remains.
+    // False while no hold time is set and no count runs: FollowLevel's counter then stays 0 and only
+    // the smoothing remains, which SmoothWithoutHold does on the envelope held in both lanes (for
+    // passes that keep it there).
     bool CanHold() const { return !(holdCounter == 0 && holdSamples <= 0); }
-    double FollowLevelWithoutHold(double level)
-    {
-        envelope = SmoothWithoutHold(BothLanes(envelope), level, BothLanes(attackCoef), BothLanes(releaseCoef))[0];
-        return envelope;
-    }
-    // Its step on the envelope held in both lanes, for passes that keep it there.
     static SameWordLanes SmoothWithoutHold(SameWordLanes envelope, double level, SameWordLanes attack,
                                            SameWordLanes release)
     {

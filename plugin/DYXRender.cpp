@@ -485,6 +485,7 @@ void DYX::DetectorAndGain(int from, int to, const BlockSettings& s)
     }
     else
     {
+        // No hold can start (always so in the chain): the smoothing alone, its word kept in lanes.
         const SameWordLanes attack = BothLanes(detector.attackCoef);
         const SameWordLanes release = BothLanes(detector.releaseCoef);
         SameWordLanes envelope = BothLanes(detector.envelope);

@@ -225,12 +225,14 @@ TEST_F(DspDetector, StepWithoutHoldEqualsTheFullStepWhileNoHoldCanStart)
     const double levels[] = {0.3, 0.3, 0.1, 0.0, 0.5, 0.5, 0.49, 1e-300, 0.2, -0.0, 0.7, kNaN};
     for (int round = 0; round < 50; ++round)
     {
-        detector.envelope = full.envelope = 0.02 * round;
+        full.envelope = 0.02 * round;
+        SameWordLanes envelope = BothLanes(full.envelope);
         for (double level : levels)
         {
             const double expected = full.FollowLevel(level);
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(detector.FollowLevelWithoutHold(level)),
-                      std::bit_cast<std::uint64_t>(expected))
+            envelope = DYXCOMP::SmoothWithoutHold(envelope, level, BothLanes(detector.attackCoef),
+                                                  BothLanes(detector.releaseCoef));
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(envelope[0]), std::bit_cast<std::uint64_t>(expected))
                 << "level " << level << ", round " << round;
             ASSERT_EQ(full.holdCounter, 0);
         }
