@@ -4,15 +4,16 @@
 
 #include "host/lv2/LV2URIs.h"
 #include "tests/support/LV2TestHost.h"
+#include "tests/support/Polling.h"
 #include "tests/support/Process.h"
 #include "tests/support/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -39,19 +40,22 @@ double LastPrinted(const std::string& output, const std::string& symbol)
 }
 
 // Asks jalv for its output ports ("monitors") until the meter reading satisfies `wanted`.
+// Only answers to this wait's own questions count, never a reading printed before it began.
 template <typename Wanted>
 bool WaitForMeter(BackgroundProgram& jalv, Wanted wanted, std::chrono::seconds timeout)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end && jalv.Running())
-    {
-        jalv.Write("monitors\n");
-        std::this_thread::sleep_for(200ms);
-        const double meter = LastPrinted(jalv.Output(), "meter");
-        if (meter >= 0. && wanted(meter))
-            return true;
-    }
-    return false;
+    const std::size_t before = jalv.Output().size();
+    return PollUntil(
+        [&]
+        {
+            const std::string output = jalv.Output();
+            const double meter = LastPrinted(output.substr(std::min(before, output.size())), "meter");
+            if (meter >= 0. && wanted(meter))
+                return true;
+            jalv.Write("monitors\n");
+            return false;
+        },
+        timeout, 100ms);
 }
 
 bool HasProgram(const char* name)

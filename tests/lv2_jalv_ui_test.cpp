@@ -301,45 +301,60 @@ TEST_F(LV2JalvUI, ShowsTheEditorAt955By258AsASnapshotOfTheSameStateShowsIt)
 {
     StartHost({"-c", "input=30", "-c", "ratio=2", "-c", "mix=40", "-c", "interstage=1"});
     EXPECT_EQ(EditorSize(), std::make_pair(955, 258));
-    // The pointer away from the panel: no mouse-over, no bubble.
-    Xdotool({"mousemove", "1270", "1010"});
-    std::this_thread::sleep_for(500ms);
-    const std::string shown = Grab();
-    ASSERT_FALSE(shown.empty());
-
     const ProgramRun snap =
         RunProgram(ToolPath(),
                    {"snapshot", folder / "snap.png", "--set", "Input=30", "--set", "Ratio=2", "--set",
                     "Mix=40", "--set", "Interstage=1", "--meter", "1"},
                    folder.Path());
     ASSERT_EQ(snap.status, 0) << snap.err;
+    cairo_surface_t* snapshot = cairo_image_surface_create_from_png((folder / "snap.png").c_str());
+    ASSERT_EQ(cairo_surface_status(snapshot), CAIRO_STATUS_SUCCESS);
 
-    cairo_surface_t* a = cairo_image_surface_create_from_png(shown.c_str());
-    cairo_surface_t* b = cairo_image_surface_create_from_png((folder / "snap.png").c_str());
-    ASSERT_EQ(cairo_surface_status(a), CAIRO_STATUS_SUCCESS);
-    ASSERT_EQ(cairo_surface_status(b), CAIRO_STATUS_SUCCESS);
-    ASSERT_EQ(cairo_image_surface_get_width(a), cairo_image_surface_get_width(b));
-    ASSERT_EQ(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b));
-    // The same pixels everywhere but under the needle, whose reading follows the running plug-in
-    // (silence here, which the snapshot's reading of 1 stands for, but the first blocks may differ).
-    int differing = 0;
+    // The pixels that differ from the snapshot everywhere but under the needle, whose reading follows
+    // the running plug-in (silence here, which the snapshot's reading of 1 stands for, but the first
+    // blocks may differ); -1 when the window's picture cannot be read or has another size.
     int compared = 0;
-    for (int y = 0; y < 258; ++y)
-        for (int x = 0; x < 955; ++x)
+    const auto differingFromTheSnapshot = [&]
+    {
+        cairo_surface_t* shown = cairo_image_surface_create_from_png(Grab().c_str());
+        int differing = -1;
+        if (cairo_surface_status(shown) == CAIRO_STATUS_SUCCESS &&
+            cairo_image_surface_get_width(shown) == cairo_image_surface_get_width(snapshot) &&
+            cairo_image_surface_get_height(shown) == cairo_image_surface_get_height(snapshot))
         {
-            if (x >= kNeedle.l && x < kNeedle.r && y >= kNeedle.t && y < kNeedle.b)
-                continue;
-            const auto at = [x, y](cairo_surface_t* s)
-            {
-                return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
-                                                              y * cairo_image_surface_get_stride(s))[x] &
-                       0xffffff;
-            };
-            ++compared;
-            differing += at(a) != at(b);
+            cairo_surface_flush(shown);
+            differing = 0;
+            compared = 0;
+            for (int y = 0; y < 258; ++y)
+                for (int x = 0; x < 955; ++x)
+                {
+                    if (x >= kNeedle.l && x < kNeedle.r && y >= kNeedle.t && y < kNeedle.b)
+                        continue;
+                    const auto at = [x, y](cairo_surface_t* s)
+                    {
+                        return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                                      y * cairo_image_surface_get_stride(s))[x] &
+                               0xffffff;
+                    };
+                    ++compared;
+                    differing += at(shown) != at(snapshot);
+                }
         }
-    cairo_surface_destroy(a);
-    cairo_surface_destroy(b);
+        cairo_surface_destroy(shown);
+        return differing;
+    };
+
+    // The pointer away from the panel: once the editor has seen it leave, no mouse-over, no bubble.
+    Xdotool({"mousemove", "1270", "1010"});
+    int differing = -1;
+    WaitUntil(
+        [&]
+        {
+            differing = differingFromTheSnapshot();
+            return differing == 0;
+        },
+        10s);
+    cairo_surface_destroy(snapshot);
     EXPECT_GT(compared, 200000);
     EXPECT_EQ(differing, 0);
 }
@@ -357,14 +372,22 @@ TEST_F(LV2JalvUI, AKnobDragReachesThePortAndTheScaleSurvivesClosingAndReopening)
     const int width = size.first;
     const int height = size.second;
     EXPECT_NEAR(static_cast<double>(width) / height, 955. / 258., 0.02);
-    // The editor tells the plug-in at its next idle call; the plug-in takes it with its next block.
-    std::this_thread::sleep_for(1s);
 
-    const std::string saved = SaveStateThroughTheHost("saved");
+    // The host's state holds the chunk, whose editor block is the panel's new scale. The editor tells
+    // the plug-in at its next idle call and the plug-in takes it with its next block, so a save made
+    // before that still holds the old scale: saved again (a new folder each time) until it holds the new.
+    std::string savedName;
+    std::string saved;
+    for (int attempt = 1; attempt <= 5; ++attempt)
+    {
+        savedName = "saved" + std::to_string(attempt);
+        saved = SaveStateThroughTheHost(savedName);
+        if (static_cast<int>(955 * std::get<2>(EditorBlockOf(SavedChunk(saved)))) == width)
+            break;
+    }
     const double input = SavedPortValue(saved, "input");
     EXPECT_GT(input, 3.) << saved;
     EXPECT_LE(input, 60.) << saved;
-    // The host's state holds the chunk, whose editor block is the panel's new scale.
     const auto [blockWidth, blockHeight, blockScale] = EditorBlockOf(SavedChunk(saved));
     EXPECT_EQ(blockWidth, 955) << saved;
     EXPECT_EQ(blockHeight, 258);
@@ -373,7 +396,7 @@ TEST_F(LV2JalvUI, AKnobDragReachesThePortAndTheScaleSurvivesClosingAndReopening)
 
     // Reopened with that state: the same size (once the plug-in has answered the editor's
     // question), and the knob where it was left.
-    StartHost({"-l", folder / "saved"});
+    StartHost({"-l", folder / savedName});
     EXPECT_TRUE(WaitUntil([&] { return EditorSize() == std::make_pair(width, height); }, 10s))
         << EditorSize().first << " x " << EditorSize().second;
     const std::string again = SaveStateThroughTheHost("again");

@@ -1,39 +1,62 @@
 #!/usr/bin/env bash
-# Every test: the optimised build, then AddressSanitizer + UndefinedBehaviorSanitizer,
-# then the threaded tests under ThreadSanitizer, then the fuzz targets for a fixed number of runs.
+# Every test, in three build trees:
+#   build-test  GCC, optimised: the tool, every test, the benchmarks.
+#   build-asan  clang, AddressSanitizer + UndefinedBehaviorSanitizer: the tool, every test, the
+#               benchmarks and the two libFuzzer targets. One tree gives clang's warnings as errors
+#               (so that a warning only clang gives cannot reach a packager's build), every test
+#               under the sanitizers and the fuzz runs.
+#   build-tsan  GCC, ThreadSanitizer: only the test files that hold *Threaded* tests.
+# Each stage prints its wall-clock and CPU time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 tools/setup.sh
 
 jobs=$(nproc)
+TIMEFORMAT='-- %0R s wall, %0U s user, %0S s sys'
 
-echo "== optimised build"
-tools/build.sh build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON -DDYX_BUILD_BENCH=ON
-ctest --test-dir build-test --output-on-failure -j "$jobs"
+echo "== optimised build (GCC)"
+time tools/build.sh build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON -DDYX_BUILD_BENCH=ON
+echo "== optimised tests"
+time ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-tools/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON -DDYX_SANITIZE=address,undefined -DDYX_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang: tool, tests, benchmarks, fuzz targets)"
+time tools/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON \
+    -DDYX_SANITIZE=address,undefined -DDYX_BUILD_FUZZ=ON -DDYX_BUILD_BENCH=ON
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer tests"
+time ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$root/tests/lsan.supp ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "== ThreadSanitizer (threaded tests)"
-tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON -DDYX_SANITIZE=thread -DDYX_BUILD_BENCH=OFF -DDYX_BUILD_APP=OFF
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/dyx_tests --gtest_filter='*Threaded*'
+# The two fuzz targets at once, one core each; a fixed number of runs and a fixed seed keep them
+# repeatable. New inputs go to scratch corpora; the committed seeds are only read.
+fuzz() {
+    local name=$1
+    shift
+    rm -rf "build-asan/$name-corpus" && mkdir -p "build-asan/$name-corpus"
+    "build-asan/fuzz/dyx_${name}_fuzz" -seed=1 -print_final_stats=1 "$@" >"build-asan/$name-fuzz.log" 2>&1
+}
+run_fuzzers() {
+    fuzz state -runs=200000 -max_len=512 build-asan/state-corpus fuzz/corpus &
+    local state=$!
+    ASAN_OPTIONS=detect_leaks=1 fuzz host -runs=3000 -max_len=2048 -len_control=0 -rss_limit_mb=2048 \
+        build-asan/host-corpus fuzz/host-corpus &
+    local host=$!
+    local failed=0
+    wait "$state" || failed=1
+    wait "$host" || failed=1
+    echo "-- libFuzzer over the state restore:"
+    cat build-asan/state-fuzz.log
+    echo "-- libFuzzer over the host binding:"
+    cat build-asan/host-fuzz.log
+    return "$failed"
+}
+echo "== libFuzzer over the state restore and over the host binding"
+time run_fuzzers
 
-echo "== libFuzzer over the state restore (clang, AddressSanitizer + UndefinedBehaviorSanitizer)"
-# This tree also compiles the tool and every test with clang and -Werror (they run in the trees above),
-# so that a warning only clang gives cannot reach a packager's build.
-tools/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON \
-    -DDYX_SANITIZE=address,undefined -DDYX_BUILD_FUZZ=ON -DDYX_BUILD_TESTS=ON -DDYX_BUILD_BENCH=ON -DDYX_BUILD_APP=ON
-# New inputs go to a scratch corpus; the committed seeds are only read. A fixed seed keeps runs repeatable.
-rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
-build-fuzz/fuzz/dyx_state_fuzz -runs=200000 -seed=1 -max_len=512 -print_final_stats=1 \
-    build-fuzz/corpus fuzz/corpus
-
-echo "== libFuzzer over the host binding (clang, AddressSanitizer + UndefinedBehaviorSanitizer)"
-rm -rf build-fuzz/host-corpus && mkdir -p build-fuzz/host-corpus
-ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/dyx_host_fuzz -runs=3000 -seed=1 -max_len=2048 -len_control=0 \
-    -rss_limit_mb=2048 -print_final_stats=1 build-fuzz/host-corpus fuzz/host-corpus
+echo "== ThreadSanitizer build (GCC, the threaded tests only)"
+time tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON -DDYX_SANITIZE=thread \
+    -DDYX_BUILD_BENCH=OFF -DDYX_BUILD_APP=OFF -DDYX_TESTS_THREADED_ONLY=ON
+echo "== ThreadSanitizer tests"
+time TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/dyx_tests --gtest_filter='*Threaded*'
 
 echo "== all tests passed"
