@@ -251,7 +251,9 @@ TEST_F(SnapshotTest, RefusesWhatItCannotShow)
         EXPECT_FALSE(run.err.empty());
         // The message quotes what was given, never a number the tool made of it.
         if (options[1].empty())
+        {
             EXPECT_EQ(run.err.find(" 0:"), std::string::npos) << run.err;
+        }
     }
     EXPECT_TRUE(folder.Names().empty());
 }

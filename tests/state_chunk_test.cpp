@@ -778,9 +778,13 @@ TEST(EditorBlock, OnlyTheEditorsOwnBlockSizesTheEditor)
         EXPECT_EQ(std::memcmp(&remembered.scale, &c.block.scale, sizeof(float)), 0); // kept as read
         const AAXViewSize view = closed.GetEditorViewSize();
         if (c.usable)
+        {
             EXPECT_EQ(view.width, static_cast<int>(955 * c.block.scale));
+        }
         else
+        {
             EXPECT_EQ(std::make_pair(view.width, view.height), std::make_pair(955, 258));
+        }
     }
 }
 
