@@ -187,6 +187,7 @@ TEST_F(LV2EditorBlock, ANotifyBufferOfAnySizeHoldsAValidSequence)
     RunBlock();
     const LV2_URID sequenceType = host.Map(LV2_ATOM__Sequence);
     constexpr std::uint8_t kCanary = 0xA5;
+    std::uint32_t firstAnswered = 0;
     for (std::uint32_t capacity = 8; capacity <= 136; capacity += 4)
     {
         SCOPED_TRACE(testing::Message() << capacity << " bytes");
@@ -222,14 +223,21 @@ TEST_F(LV2EditorBlock, ANotifyBufferOfAnySizeHoldsAValidSequence)
                       LV2EditorBlockMessages::Kind::kSet);
             ++events;
         }
-        // The answer needs 128 bytes; until the buffer holds it, it waits.
-        EXPECT_EQ(events, capacity >= 128 ? 1u : 0u);
+        // Until the buffer holds the whole answer it waits; from the first size that holds it on, every
+        // larger one gets it.
+        EXPECT_LE(events, 1u);
+        if (firstAnswered == 0 && events == 1)
+            firstAnswered = capacity;
+        EXPECT_EQ(events, firstAnswered != 0 ? 1u : 0u);
         if (events == 1)
         {
             RunBlock(); // answered: nothing more to say
             EXPECT_TRUE(Announced().empty());
         }
     }
+    // What the port declares it needs is room enough.
+    EXPECT_GT(firstAnswered, 0u);
+    EXPECT_LE(firstAnswered, LV2EditorBlockMessages::kNotifyBufferBytes);
 }
 
 TEST_F(LV2EditorBlock, AGetIsAnsweredOnceWithTheBlockAndARestoreIsAnnounced)

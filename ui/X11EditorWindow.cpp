@@ -128,18 +128,20 @@ X11EditorWindow::X11EditorWindow(Display* display, std::unique_ptr<X11Connection
 X11EditorWindow::~X11EditorWindow()
 {
     // The host may have destroyed its window, and ours with it, before it closes the editor, or the
-    // X server may be gone: the guard takes the errors that leaves, and a lost connection is only
-    // closed (Xlib sends nothing on it then).
-    cairo_surface_destroy(mWindowSurface);
-    if (!mGuard->ConnectionLost())
+    // X server may be gone: the guard takes the errors that leaves.
+    if (mGuard->ConnectionLost())
     {
-        if (!mWindowGone)
-            XDestroyWindow(mDisplay, mWindow);
-        XFreeCursor(mDisplay, mArrowCursor);
-        XFreeCursor(mDisplay, mResizeCursor);
-        XFreeCursor(mDisplay, mBlankCursor);
-        XSync(mDisplay, False);
+        // Cairo's X surface waits for ever to flush into a dead connection, and closing the display
+        // runs cairo's hook for it: both are left as they are, a small loss once the server is gone.
+        return;
     }
+    cairo_surface_destroy(mWindowSurface);
+    if (!mWindowGone)
+        XDestroyWindow(mDisplay, mWindow);
+    XFreeCursor(mDisplay, mArrowCursor);
+    XFreeCursor(mDisplay, mResizeCursor);
+    XFreeCursor(mDisplay, mBlankCursor);
+    XSync(mDisplay, False);
     XCloseDisplay(mDisplay);
     mGuard.reset();
 }

@@ -28,7 +28,7 @@ public:
     };
 
     // The notify buffer the plug-in's answer needs: a sequence holding one patch:Set of the block
-    // takes 128 bytes; twice that leaves room for any host's own counting of headers.
+    // takes under 128 bytes; 256 leaves room for any host's own counting of headers.
     static constexpr std::uint32_t kNotifyBufferBytes = 256;
 
     explicit LV2EditorBlockMessages(const LV2_URID_Map& map);
