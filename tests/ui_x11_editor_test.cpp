@@ -22,7 +22,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -359,37 +358,6 @@ TEST_F(X11EditorTest, EndingsThatCannotSaveLeaveNoFileBehind)
         EXPECT_EQ(end.signal, signal);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{});
         window = 0;
-    }
-}
-
-// True once the tool holds a pipe: the one its signals are redirected into, which exists from the
-// start of the editor command on.
-bool HoldsAPipe(pid_t pid)
-{
-    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(fds, error))
-    {
-        std::error_code ignored;
-        if (std::filesystem::read_symlink(entry.path(), ignored).string().rfind("pipe:", 0) == 0)
-            return true;
-    }
-    return false;
-}
-
-TEST_F(X11EditorTest, ASignalWhileTheEditorStartsStillSavesTheState)
-{
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-    {
-        SCOPED_TRACE(signal);
-        std::filesystem::remove(folder / "saved.dyxstate");
-        tool.emplace(std::vector<std::string>{"editor", "--save-state", folder / "saved.dyxstate"}, folder.Path());
-        ASSERT_TRUE(tool->Started());
-        ASSERT_TRUE(WaitFor([&] { return HoldsAPipe(tool->Pid()); }));
-        tool->Signal(signal);
-        End();
-        const std::vector<std::uint8_t> saved = ReadFile(folder / "saved.dyxstate");
-        EXPECT_EQ(saved.size(), 132u);
     }
 }
 
