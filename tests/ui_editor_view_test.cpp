@@ -339,7 +339,7 @@ TEST_F(EditorViewTest, RestoreWhileOpenResizesAtOnceAndAZeroBlockLeavesTheSize)
     std::memset(bytes.data(), 0, 12);
     ASSERT_EQ(host.SetChunk(bytes), kAAXSuccess);
     EXPECT_EQ(G().GetDrawScale(), 2.f);
-    // A damaged block is held within the editor's limits.
+    // A damaged block is ignored as a whole: no side is limited apart from the other.
     const float huge = 1e9f;
     const std::int32_t wide = 100000;
     std::memcpy(bytes.data(), &wide, 4);
@@ -347,7 +347,8 @@ TEST_F(EditorViewTest, RestoreWhileOpenResizesAtOnceAndAZeroBlockLeavesTheSize)
     std::memcpy(bytes.data() + 8, &huge, 4);
     ASSERT_EQ(host.SetChunk(bytes), kAAXSuccess);
     EXPECT_EQ(G().GetDrawScale(), 2.f);
-    EXPECT_EQ(G().Width(), 1910);
+    EXPECT_EQ(G().Width(), 955);
+    EXPECT_EQ(G().Height(), 258);
 }
 
 TEST_F(EditorViewTest, ThreadedRestoreFromAHostThreadWaitsForTheNextTick)
