@@ -6,6 +6,7 @@
 #include "app/EditorOpening.h"
 #include "app/HostWindow.h"
 #include "app/InterruptWatch.h"
+#include "app/LoopedInput.h"
 #include "app/OutputFile.h"
 #include "app/PluginHost.h"
 #include "app/PluginSetup.h"
@@ -93,27 +94,20 @@ private:
     void Play()
     {
         using Clock = std::chrono::steady_clock;
-        std::optional<AudioReader> reader;
-        reader.emplace(mPath, "--input");
+        LoopedInput input(mPath, "--input");
         const int channels = mHost.Channels();
         std::vector<std::vector<float>> in(static_cast<std::size_t>(channels));
         std::vector<std::vector<float>> out(static_cast<std::size_t>(channels),
                                             std::vector<float>(kPlayerBlock));
         std::vector<const float*> inPtr(static_cast<std::size_t>(channels));
         std::vector<float*> outPtr(static_cast<std::size_t>(channels));
-        const double rate = reader->SampleRate();
+        const double rate = input.SampleRate();
         Clock::time_point due = Clock::now();
         while (!mStop.load())
         {
-            int frames = reader->Read(in, kPlayerBlock);
+            const int frames = input.Read(in, kPlayerBlock);
             if (frames == 0)
-            {
-                reader.reset(); // closes the file before it opens again
-                reader.emplace(mPath, "--input");
-                frames = reader->Read(in, kPlayerBlock);
-                if (frames == 0)
-                    return; // an empty file: nothing to play
-            }
+                return; // an empty file: nothing to play
             for (int c = 0; c < channels; ++c)
             {
                 inPtr[static_cast<std::size_t>(c)] = in[static_cast<std::size_t>(c)].data();
@@ -169,39 +163,17 @@ std::string WindowTitle(const EditorOptions& options)
     return "DYX \xE2\x80\x94 " + std::filesystem::path(options.state).filename().string();
 }
 
-void RunEditor(const EditorOptions& options)
+// True when a signal is waiting in the pipe (without taking it).
+bool SignalWaiting(const InterruptPipe& interrupts)
 {
-    Console console(std::cout, std::cerr, options.quiet, false);
-    if (options.screenScaleGiven)
-        CheckScale(options.screenScale, 0.5, 4., "--screen-scale");
-    // Saving into the preset it started from is what an editor is for: the state is read whole before
-    // the window opens. The played file is another matter.
-    RefuseClashingPaths({{"--input", options.input}}, {{"--save-state", options.saveState}});
-    std::optional<OutputFile> stateFile;
-    if (!options.saveState.empty())
-        stateFile.emplace(options.saveState, "--save-state", options.force);
+    pollfd fd{interrupts.ReadFd(), POLLIN, 0};
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+}
 
-    int channels = 2;
-    double sampleRate = 44100.;
-    if (!options.input.empty())
-    {
-        AudioReader probe(options.input, "--input");
-        if (probe.Channels() < 1 || probe.Channels() > 2)
-            throw Failure("--input " + options.input + ": " + std::to_string(probe.Channels()) +
-                          " channels; DYX plays mono or stereo");
-        if (probe.SampleRate() < kMinSampleRate || probe.SampleRate() > kMaxSampleRate)
-            throw Failure("--input " + options.input + ": sample rate " + std::to_string(probe.SampleRate()) +
-                          " Hz is outside " + std::to_string(kMinSampleRate) + " to " +
-                          std::to_string(kMaxSampleRate) + " Hz");
-        channels = probe.Channels();
-        sampleRate = probe.SampleRate();
-    }
-
-    InstallDYXEditor(options.screenScaleGiven ? options.screenScale : 0.);
-    PluginHost host(channels, sampleRate);
-    PrepareForEditor(host, options.state, {}, 0., console);
+// The window on the X server until the user or a signal ends it, or the server goes away.
+void RunWindow(PluginHost& host, const EditorOptions& options, const InterruptPipe& interrupts, Console& console)
+{
     HostSimulator& simulator = host.Host();
-
     const AAXViewSize opening = simulator.ViewSize();
     HostWindow window(WindowTitle(options), opening.width, opening.height);
     simulator.SetResizeFollower([&window](const AAXViewSize& size)
@@ -215,7 +187,6 @@ void RunEditor(const EditorOptions& options)
     window.Map();
 
     {
-        InterruptPipe interrupts;
         std::optional<LoopPlayer> player;
         if (!options.input.empty())
             player.emplace(host, options.input);
@@ -259,12 +230,60 @@ void RunEditor(const EditorOptions& options)
             console.Warning("--input stopped playing: " + player->Error());
         // The player stops before the state is read, so that the saved state is one moment's.
     }
+    if (window.ConnectionLost())
+        console.Warning("the X server closed the connection; the editor ends");
     simulator.CloseView();
+}
 
-    if (stateFile)
+void RunEditor(const EditorOptions& options)
+{
+    // From the start SIGHUP, SIGINT and SIGTERM end the session with whatever state exists saved.
+    InterruptPipe interrupts;
+    Console console(std::cout, std::cerr, options.quiet, false);
+    if (options.screenScaleGiven)
+        CheckScale(options.screenScale, 0.5, 4., "--screen-scale");
+    // Saving into the preset it started from is what an editor is for: the state is read whole before
+    // the window opens. The played file is another matter.
+    RefuseClashingPaths({{"--input", options.input}}, {{"--save-state", options.saveState}});
+    if (!options.saveState.empty())
     {
-        WriteBytes(host.GetChunk(), *stateFile, "--save-state");
-        stateFile->Commit();
+        // Checked now; the temporary file is made only when the state is saved, so that a session
+        // killed outright leaves nothing behind. A folder it cannot be made in is refused before
+        // the user has done any work.
+        const OutputTarget target = ResolveOutputTarget(options.saveState, "--save-state", options.force);
+        const std::filesystem::path folder = std::filesystem::path(target.path).parent_path();
+        if (target.kind == OutputTarget::Kind::kFile &&
+            ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+            throw Failure("--save-state " + options.saveState + ": cannot write into its folder");
+    }
+
+    int channels = 2;
+    double sampleRate = 44100.;
+    if (!options.input.empty())
+    {
+        AudioReader probe(options.input, "--input");
+        if (probe.Channels() < 1 || probe.Channels() > 2)
+            throw Failure("--input " + options.input + ": " + std::to_string(probe.Channels()) +
+                          " channels; DYX plays mono or stereo");
+        if (probe.SampleRate() < kMinSampleRate || probe.SampleRate() > kMaxSampleRate)
+            throw Failure("--input " + options.input + ": sample rate " + std::to_string(probe.SampleRate()) +
+                          " Hz is outside " + std::to_string(kMinSampleRate) + " to " +
+                          std::to_string(kMaxSampleRate) + " Hz");
+        channels = probe.Channels();
+        sampleRate = probe.SampleRate();
+    }
+
+    InstallDYXEditor(options.screenScaleGiven ? options.screenScale : 0.);
+    PluginHost host(channels, sampleRate);
+    PrepareForEditor(host, options.state, {}, 0., console);
+    if (!SignalWaiting(interrupts))
+        RunWindow(host, options, interrupts, console);
+
+    if (!options.saveState.empty())
+    {
+        OutputFile stateFile(options.saveState, "--save-state", options.force);
+        WriteBytes(host.GetChunk(), stateFile, "--save-state");
+        stateFile.Commit();
         console.Info("wrote " + options.saveState);
     }
 }
@@ -293,7 +312,8 @@ void AddEditorCommand(CLI::App& app)
             ->add_option("--screen-scale", options->screenScale,
                          "The display's scale (dots per inch / 96), 0.5 to 4; by default the X resource "
                          "Xft.dpi / 96, read again 60 times a second")
-            ->type_name("S");
+            ->type_name("S")
+            ->check(NumberTextProblem);
     command->add_option("--input", options->input, "Play this audio file through the plug-in in a loop")
         ->type_name("IN");
     command->add_flag("--force", options->force, "Replace an existing --save-state file");

@@ -6,6 +6,7 @@
 #include "app/TextTable.h"
 #include "plugin/DYX.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace dyx
@@ -19,17 +20,22 @@ void PrepareForEditor(PluginHost& host, const std::string& state, const std::vec
     ApplyAssignments(host, sets, console);
     if (drawScale > 0.)
     {
+        // The panel's own size with the scale asked for: whatever size the state holds (none, or a
+        // damaged one) the block stays one the editor can show.
         IPlugAAX& plug = host.Host().Plugin();
-        IEditorDelegate::EditorState remembered = plug.GetRememberedEditorState();
-        // A state that never saw the editor holds no size: the editor's own is kept.
-        if (remembered.width <= 0 || remembered.height <= 0)
-        {
-            remembered.width = plug.GetConfig().plugWidth;
-            remembered.height = plug.GetConfig().plugHeight;
-        }
-        remembered.scale = static_cast<float>(drawScale);
-        plug.RememberEditorState(remembered);
+        plug.RememberEditorState(
+            {plug.GetConfig().plugWidth, plug.GetConfig().plugHeight, static_cast<float>(drawScale)});
     }
+}
+
+std::string NumberTextProblem(const std::string& text)
+{
+    double value = 0.;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end)
+        return "\"" + text + "\" is not a number";
+    return "";
 }
 
 void CheckScale(double scale, double lowest, double highest, const std::string& option)

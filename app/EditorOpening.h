@@ -15,6 +15,10 @@ class PluginHost;
 void PrepareForEditor(PluginHost& host, const std::string& state, const std::vector<std::string>& sets,
                       double drawScale, Console& console);
 
+// Why an option's text is not a number ("" when it is one): for an option's check, so that an
+// empty text is refused as such instead of being read as 0.
+std::string NumberTextProblem(const std::string& text);
+
 // A usage error for a screen or draw scale outside lowest..highest (NaN and infinities included).
 void CheckScale(double scale, double lowest, double highest, const std::string& option);
 

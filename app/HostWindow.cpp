@@ -1,6 +1,8 @@
 #include "app/HostWindow.h"
 
 #include "app/CommandError.h"
+#include "ui/ScreenScale.h"
+#include "ui/X11ConnectionGuard.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -11,27 +13,17 @@
 namespace dyx
 {
 
-namespace
-{
-
-// A window that another client destroyed (the editor's, when the host window goes first) must not
-// end the tool: Xlib's default error handler exits.
-int IgnoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-} // namespace
-
 HostWindow::HostWindow(const std::string& title, int width, int height)
 {
     mDisplay = XOpenDisplay(nullptr);
     if (!mDisplay)
         throw Failure("no X display to open the editor on (is DISPLAY set?)");
-    XSetErrorHandler(IgnoreXError);
+    // A window another client destroyed (the editor's, when the host window goes first) and an X
+    // server that goes away end the session in good order, not the tool in Xlib's handlers.
+    mGuard = std::make_unique<X11ConnectionGuard>(mDisplay);
     const int screen = DefaultScreen(mDisplay);
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    width = std::clamp(width, 1, kMaxWindowSide);
+    height = std::clamp(height, 1, kMaxWindowSide);
     mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height), 0, BlackPixel(mDisplay, screen),
                                   BlackPixel(mDisplay, screen));
@@ -54,9 +46,15 @@ HostWindow::HostWindow(const std::string& title, int width, int height)
 
 HostWindow::~HostWindow()
 {
-    if (mWindow)
+    if (mWindow && !ConnectionLost())
         XDestroyWindow(mDisplay, mWindow);
     XCloseDisplay(mDisplay);
+    mGuard.reset();
+}
+
+bool HostWindow::ConnectionLost() const
+{
+    return mGuard->ConnectionLost();
 }
 
 int HostWindow::EventFd() const
@@ -66,12 +64,16 @@ int HostWindow::EventFd() const
 
 void HostWindow::Map()
 {
+    if (ConnectionLost())
+        return;
     XMapWindow(mDisplay, mWindow);
     XFlush(mDisplay);
 }
 
 void HostWindow::FixSize(int width, int height)
 {
+    if (ConnectionLost())
+        return;
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = PMinSize | PMaxSize;
     hints->min_width = hints->max_width = width;
@@ -82,8 +84,11 @@ void HostWindow::FixSize(int width, int height)
 
 void HostWindow::Resize(int width, int height)
 {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    // X addresses 16-bit sizes.
+    width = std::clamp(width, 1, kMaxWindowSide);
+    height = std::clamp(height, 1, kMaxWindowSide);
+    if (ConnectionLost())
+        return;
     FixSize(width, height);
     XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFlush(mDisplay);
@@ -91,7 +96,8 @@ void HostWindow::Resize(int width, int height)
 
 bool HostWindow::ProcessEvents()
 {
-    while (XPending(mDisplay) > 0)
+    // Xlib's XNextEvent must never run on a lost connection (its queue stays empty for ever).
+    while (!ConnectionLost() && XPending(mDisplay) > 0 && !ConnectionLost())
     {
         XEvent event;
         XNextEvent(mDisplay, &event);
@@ -119,7 +125,7 @@ bool HostWindow::ProcessEvents()
             break;
         }
     }
-    return mClosed;
+    return mClosed || ConnectionLost();
 }
 
 } // namespace dyx

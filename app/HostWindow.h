@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 typedef struct _XDisplay Display;
 
 namespace dyx
 {
+
+class X11ConnectionGuard;
 
 // The top-level window `dyx editor` lends the editor's view, as a host's plug-in window: its own
 // connection to the X server, a title, a size that only the view's resize requests change, and
@@ -24,13 +27,17 @@ public:
     void Map();
     // The view asked for this size in pixels; the user cannot drag the window to another.
     void Resize(int width, int height);
-    // Handles the events waiting; true once the user asked to close the window (or it is gone).
+    // Handles the events waiting; true once the user asked to close the window (or it is gone, or
+    // the X server went away).
     bool ProcessEvents();
+    // The X server went away: nothing is sent to it any more.
+    bool ConnectionLost() const;
 
 private:
     void FixSize(int width, int height);
 
     Display* mDisplay = nullptr;
+    std::unique_ptr<X11ConnectionGuard> mGuard;
     unsigned long mWindow = 0;
     unsigned long mDeleteAtom = 0;
     bool mClosed = false;

@@ -1,5 +1,7 @@
 #include "app/PresetChunk.h"
 
+#include "host/EditorBlockRule.h"
+
 #include "app/TextTable.h"
 #include "host/IPluginBase.h"
 
@@ -55,10 +57,7 @@ std::string MissingValueOutcome(const IPluginBase& plugin, int index)
 
 bool PlausibleEditorBlock(const EditorBlock& block, const Config& config)
 {
-    if (block.width == 0 && block.height == 0 && block.scale == 0.f)
-        return true;
-    return block.width == config.plugWidth && block.height == config.plugHeight && block.scale >= 0.5f &&
-           block.scale <= 2.f;
+    return ClassifyEditorBlock(block.width, block.height, block.scale, config) != EditorBlockKind::kForeign;
 }
 
 } // namespace
@@ -136,7 +135,9 @@ std::vector<std::string> Diagnose(const std::vector<std::uint8_t>& bytes, const 
         else if (value < param->GetMin() || value > param->GetMax())
             findings.push_back(what + " is stored as " + ShortestNumber(value) + ", outside " +
                                ShortestNumber(param->GetMin()) + ".." + ShortestNumber(param->GetMax()) +
-                               "; a restore would limit it to " + ShortestNumber(param->LimitValue(value)));
+                               "; a restore would limit it to " +
+                               // A zero rounded from below is still just 0 to the reader.
+                               ShortestNumber(param->LimitValue(value) + 0.));
         else if (param->LimitValue(value) != value)
             findings.push_back(what + " is stored as " + ShortestNumber(value) +
                                ", between its steps; a restore would snap it to " +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AudioWriter.h"
+#include "plugin/DYX.h"
 
 #include <cstdint>
 #include <string>
@@ -44,10 +45,10 @@ struct RenderResult
     SampleFormat format = SampleFormat::kFloat;
 };
 
-// The sample rates the plug-in is rendered at: its fixed 10 kHz side-chain filter must lie below
-// the Nyquist frequency.
-inline constexpr int kMinSampleRate = 22050;
-inline constexpr int kMaxSampleRate = 768000;
+// The sample rates the plug-in is rendered at: the plug-in's own limits, which every binding
+// enforces.
+inline constexpr int kMinSampleRate = static_cast<int>(DYX::kMinSampleRate);
+inline constexpr int kMaxSampleRate = static_cast<int>(DYX::kMaxSampleRate);
 inline constexpr int kMaxBlockSize = 65536;
 // A preset is 132 bytes; anything this large is some other kind of file.
 inline constexpr std::size_t kMaxPresetBytes = 1 << 20;

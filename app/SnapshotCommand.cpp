@@ -32,7 +32,8 @@ struct SnapshotOptions
     double drawScale = 0.;
     bool drawScaleGiven = false;
     double screenScale = 1.;
-    double meter = std::nan("");
+    double meter = 0.;
+    bool meterGiven = false;
     bool force = false;
     bool quiet = false;
 };
@@ -83,8 +84,8 @@ void TakeSnapshot(const SnapshotOptions& options)
     if (options.drawScaleGiven)
         CheckScale(options.drawScale, 0.5, 2., "--draw-scale");
     CheckScale(options.screenScale, 0.5, 4., "--screen-scale");
-    if (std::isinf(options.meter))
-        throw UsageError("--meter: give a finite reading");
+    if (options.meterGiven && !std::isfinite(options.meter))
+        throw UsageError("--meter " + ShortestNumber(options.meter) + ": give a finite reading");
     RefuseClashingPaths({{"--state", options.state}}, {{"OUT", options.output}});
     OutputFile output(options.output, "OUT", options.force);
 
@@ -101,7 +102,7 @@ void TakeSnapshot(const SnapshotOptions& options)
     auto* view = dynamic_cast<DYXEditorView*>(simulator.View());
     if (opened != 0 || !view)
         throw Failure("the editor did not open (result " + std::to_string(opened) + ")");
-    if (!std::isnan(options.meter))
+    if (options.meterGiven)
     {
         const double reading = options.meter;
         view->Delegate().SetMeterSource([reading] { return reading; });
@@ -151,14 +152,18 @@ void AddSnapshotCommand(CLI::App& app)
         ->allow_extra_args(false);
     CLI::Option* drawScale =
         command->add_option("--draw-scale", options->drawScale, "The editor's draw scale, 0.5 to 2")
-            ->type_name("S");
+            ->type_name("S")
+            ->check(NumberTextProblem);
     command
         ->add_option("--screen-scale", options->screenScale,
                      "The display's scale (dots per inch / 96), 0.5 to 4")
         ->type_name("S")
+        ->check(NumberTextProblem)
         ->default_str("1");
-    command->add_option("--meter", options->meter, "The meter reading the needle shows (clamped to 0..1)")
-        ->type_name("READING");
+    CLI::Option* meter =
+        command->add_option("--meter", options->meter, "The meter reading the needle shows (clamped to 0..1)")
+            ->type_name("READING")
+            ->check(NumberTextProblem);
     command
         ->add_option("--highlight", options->highlights,
                      "Highlight a parameter's controls as a host does: NAME=CODE, CODE 0 red, 1 blue, "
@@ -168,9 +173,10 @@ void AddSnapshotCommand(CLI::App& app)
     command->add_flag("--force", options->force, "Replace an existing OUT");
     command->add_flag("-q,--quiet", options->quiet, "No summary line");
     command->callback(
-        [options, drawScale]
+        [options, drawScale, meter]
         {
             options->drawScaleGiven = drawScale->count() > 0;
+            options->meterGiven = meter->count() > 0;
             TakeSnapshot(*options);
         });
 }

@@ -1,15 +1,26 @@
 // Drives a fresh DYX through the host binding as a careless host would: any layout and sample
 // rate, any announced largest block, parameter changes by any ID with any value (NaN and infinities
 // included), blocks of any length with missing buffers and garbage samples, chunks of random bytes,
-// restores racing automation, editors opening and closing. After every step it checks what a host
-// relies on: every block whose input is sane comes out finite (whatever came before), every result
-// code is the documented one, and each parameter's host value, own value and the chain's cached
-// value agree.
+// restores racing automation, editors opening and closing, re-activation, editor blocks of any
+// shape in chunks and (where the LV2 binding is built) over the LV2 atom ports with notify buffers of
+// any size. After every step it checks what a host relies on: every block whose input is sane comes
+// out finite (whatever came before), a re-activated instance plays exactly like a new one, the
+// editor opens at a size of the panel's shape, every notify buffer holds a valid sequence, every
+// result code is the documented one, and each parameter's host value, own value and the chain's
+// cached value agree.
 
+#include "host/EditorBlockRule.h"
 #include "host/aax/AAXResult.h"
 #include "host/aax/EditorControls.h"
 #include "host/aax/HostSimulator.h"
 #include "plugin/DYX.h"
+
+#ifdef DYX_FUZZ_HAVE_LV2
+#include "host/lv2/LV2EditorBlockMessages.h"
+#include "host/lv2/LV2Instance.h"
+
+#include <lv2/atom/util.h>
+#endif
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -20,7 +31,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,7 +58,8 @@ constexpr int kMaxFrames = 20000;
 double PickSampleRate(FuzzedDataProvider& in)
 {
     static constexpr double kRates[] = {44100., 48000., 22050., 96000., 192000., 768000., 8000.,
-                                        11025., 16000., 20000., 0.,     -44100., kNaN,    kInf};
+                                        11025., 16000., 20000., 0.,     -44100., kNaN,    kInf,
+                                        768001., 1e300};
     if (in.ConsumeBool())
         return in.PickValueInArray(kRates);
     return in.ConsumeFloatingPointInRange(1., 1e6);
@@ -212,6 +226,159 @@ bool MasterBypass(const HostSimulator& host)
     return bypass >= 0.5;
 }
 
+// Editor blocks as hosts, damaged files and careless user interfaces hand them over.
+dyx::IEditorDelegate::EditorState PickEditorBlock(FuzzedDataProvider& in)
+{
+    static constexpr dyx::IEditorDelegate::EditorState kBlocks[] = {
+        {955, 258, 1.f}, {955, 258, 0.5f}, {955, 258, 2.f}, {0, 0, 0.f},        {-1, -1, -1.f},
+        {477, 516, 1.f}, {1910, 516, 1.f}, {955, 258, 2.5f}, {955, 0, 0.f},     {0, 0, std::numeric_limits<float>::quiet_NaN()},
+        {0x7fffffff, 0x7fffffff, std::numeric_limits<float>::infinity()},         {955, 258, -0.f},
+    };
+    if (in.ConsumeBool())
+        return in.PickValueInArray(kBlocks);
+    return {in.ConsumeIntegral<std::int32_t>(), in.ConsumeIntegral<std::int32_t>(), in.ConsumeFloatingPoint<float>()};
+}
+
+// The editor's window as the host would open it now: within the panel's sizes and of its shape.
+void RequirePanelShapedView(const HostSimulator& host)
+{
+    const dyx::AAXViewSize size = host.Plugin().GetEditorViewSize();
+    const dyx::Config& config = host.Plugin().GetConfig();
+    Require(size.width >= config.plugMinWidth && size.width <= config.plugMaxWidth);
+    Require(size.height >= config.plugMinHeight && size.height <= config.plugMaxHeight);
+    // w : h = 955 : 258 up to the rounding of each side.
+    const std::int64_t skew = std::int64_t{size.width} * config.plugHeight - std::int64_t{size.height} * config.plugWidth;
+    Require(std::llabs(skew) <= config.plugWidth + config.plugHeight);
+}
+
+// Re-activation: the instance forgets its past and must then play, sample for sample, what a new
+// instance with the same settings plays.
+void RequireReactivationLikeNew(FuzzedDataProvider& in, HostSimulator& host, int channels, double rate,
+                                int announced, Block& block, bool masterBypass)
+{
+    std::vector<std::uint8_t> chunk;
+    Require(host.GetChunk(chunk) == dyx::kAAXSuccess);
+    HostSimulator fresh;
+    Require(fresh.Instantiate(channels, rate, nullptr, announced) == dyx::kAAXSuccess);
+    Require(fresh.SetChunk(chunk) == dyx::kAAXSuccess);
+    Require(fresh.SetParameterNormalised(dyx::IPlugAAX::kMasterBypassID, masterBypass ? 1. : 0.) ==
+            dyx::kAAXSuccess);
+    static_cast<DYX&>(host.Plugin()).ForgetProcessingHistory();
+
+    for (int round = in.ConsumeIntegralInRange(1, 3); round > 0; --round)
+    {
+        const int frames = in.ConsumeIntegralInRange(1, 1100);
+        FillInputs(in, block, frames);
+        std::array<std::vector<float>, 2> expected;
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            block.outputs[c].assign(static_cast<std::size_t>(frames), 0.f);
+            expected[c].assign(static_cast<std::size_t>(frames), 0.f);
+        }
+        const float* inputs[2] = {block.inputs[0].data(), block.inputs[1].data()};
+        float* outputs[2] = {block.outputs[0].data(), block.outputs[1].data()};
+        float* freshOutputs[2] = {expected[0].data(), expected[1].data()};
+        host.Render(inputs, outputs, frames, block.inputs[2].data());
+        fresh.Render(inputs, freshOutputs, frames, block.inputs[2].data());
+        for (std::size_t c = 0; c < static_cast<std::size_t>(host.Channels()); ++c)
+            Require(std::memcmp(block.outputs[c].data(), expected[c].data(),
+                                static_cast<std::size_t>(frames) * sizeof(float)) == 0);
+    }
+}
+
+#ifdef DYX_FUZZ_HAVE_LV2
+// The LV2 binding's atom ports as a host drives them: patch:Set and patch:Get on the control port,
+// a notify buffer of any size. The notify port must always hold a valid sequence of whole answers,
+// and a block that is not the editor's never reaches the state.
+class LV2AtomPorts
+{
+public:
+    LV2AtomPorts()
+        : mMapFeature{LV2_URID__map, &mMap},
+          mInstance(dyx::LV2Instance::Create(dyx::LV2Variant::kStereo, 48000., mFeatures)),
+          mMessages(mMap)
+    {
+        Require(mInstance != nullptr);
+        mMessages.InitForge(mForge);
+        mInstance->ConnectPort(static_cast<std::uint32_t>(mInstance->Layout().EditorInputPort()), mControl.data());
+        mInstance->ConnectPort(static_cast<std::uint32_t>(mInstance->Layout().EditorOutputPort()), mNotify.data());
+        mInstance->Activate();
+    }
+
+    void Step(FuzzedDataProvider& in)
+    {
+        lv2_atom_forge_set_buffer(&mForge, reinterpret_cast<std::uint8_t*>(mControl.data()),
+                                  mControl.size() * sizeof(std::uint64_t));
+        LV2_Atom_Forge_Frame sequence;
+        lv2_atom_forge_sequence_head(&mForge, &sequence, 0);
+        for (int n = in.ConsumeIntegralInRange(0, 3); n > 0; --n)
+        {
+            lv2_atom_forge_frame_time(&mForge, 0);
+            if (in.ConsumeBool())
+                mMessages.WriteGet(mForge);
+            else
+                mMessages.WriteSet(mForge, PickEditorBlock(in));
+        }
+        lv2_atom_forge_pop(&mForge, &sequence);
+
+        constexpr std::uint8_t kCanary = 0x5A;
+        auto* bytes = reinterpret_cast<std::uint8_t*>(mNotify.data());
+        std::memset(bytes, kCanary, mNotify.size() * sizeof(std::uint64_t));
+        const std::uint32_t capacity = in.ConsumeIntegralInRange<std::uint32_t>(0, 160);
+        auto* out = reinterpret_cast<LV2_Atom_Sequence*>(bytes);
+        out->atom.size = capacity;
+        out->atom.type = 0;
+        mInstance->Run(static_cast<std::uint32_t>(in.ConsumeIntegralInRange(0, 64)));
+
+        // Nothing past the buffer; a header the host can read; whole events only.
+        const std::size_t written = std::max<std::size_t>(capacity, sizeof(LV2_Atom));
+        for (std::size_t i = written; i < written + 32; ++i)
+            Require(bytes[i] == kCanary);
+        if (capacity < sizeof(LV2_Atom))
+            return;
+        Require(out->atom.type == mMessages.Sequence());
+        if (capacity < sizeof(LV2_Atom_Sequence))
+        {
+            Require(out->atom.size == 0);
+            return;
+        }
+        Require(out->atom.size >= sizeof(LV2_Atom_Sequence_Body) && sizeof(LV2_Atom) + out->atom.size <= capacity);
+        LV2_ATOM_SEQUENCE_FOREACH(out, event)
+        {
+            const auto* end = reinterpret_cast<const std::uint8_t*>(&event->body) + lv2_atom_total_size(&event->body);
+            Require(end <= reinterpret_cast<const std::uint8_t*>(&out->body) + out->atom.size);
+            dyx::IEditorDelegate::EditorState block;
+            Require(mMessages.Read(&event->body, lv2_atom_total_size(&event->body), block) ==
+                    dyx::LV2EditorBlockMessages::Kind::kSet);
+            Require(dyx::ClassifyEditorBlock(block.width, block.height, block.scale, mConfigOfBlocks) !=
+                    dyx::EditorBlockKind::kForeign);
+        }
+    }
+
+private:
+    static LV2_URID Map(LV2_URID_Map_Handle handle, const char* uri)
+    {
+        auto& uris = *static_cast<std::vector<std::string>*>(handle);
+        for (std::size_t i = 0; i < uris.size(); ++i)
+            if (uris[i] == uri)
+                return static_cast<LV2_URID>(i + 1);
+        uris.emplace_back(uri);
+        return static_cast<LV2_URID>(uris.size());
+    }
+
+    std::vector<std::string> mURIs;
+    LV2_URID_Map mMap{&mURIs, Map};
+    LV2_Feature mMapFeature;
+    const LV2_Feature* mFeatures[2] = {&mMapFeature, nullptr};
+    std::unique_ptr<dyx::LV2Instance> mInstance;
+    dyx::LV2EditorBlockMessages mMessages;
+    dyx::Config mConfigOfBlocks = DYX().GetConfig();
+    LV2_Atom_Forge mForge{};
+    std::vector<std::uint64_t> mControl = std::vector<std::uint64_t>(128);
+    std::vector<std::uint64_t> mNotify = std::vector<std::uint64_t>(64);
+};
+#endif
+
 class IgnoringControls final : public dyx::EditorControls
 {
 public:
@@ -229,7 +396,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double rate = PickSampleRate(in);
     const int announced = PickAnnouncedBlock(in);
     const int result = host.Instantiate(channels, rate, in.ConsumeBool() ? "Fuzz" : nullptr, announced);
-    const bool usable = channels >= 1 && channels <= 2 && rate >= DYX::kMinSampleRate && std::isfinite(rate);
+    const bool usable = channels >= 1 && channels <= 2 && rate >= DYX::kMinSampleRate &&
+                        rate <= DYX::kMaxSampleRate;
     Require(usable == (result == dyx::kAAXSuccess));
     if (!usable)
         return 0;
@@ -239,11 +407,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Block block;
     IgnoringControls controls;
+#ifdef DYX_FUZZ_HAVE_LV2
+    std::unique_ptr<LV2AtomPorts> atomPorts;
+#endif
     bool masterBypass = false;
     int threadsLeft = 2; // threads are slow to start; a few per input suffice
     while (in.remaining_bytes() > 0)
     {
-        switch (in.ConsumeIntegralInRange(0, 9))
+        switch (in.ConsumeIntegralInRange(0, 12))
         {
         case 0:
         case 1:
@@ -275,6 +446,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 200));
             Require(host.SetChunk(bytes) == dyx::kAAXSuccess);
             RequireConsistent(host);
+            RequirePanelShapedView(host);
             bool equal = false;
             Require(host.CompareChunk(bytes, equal) == dyx::kAAXSuccess);
             break;
@@ -309,6 +481,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 9:
             // A host may announce a new largest block while audio is stopped.
             host.Plugin().SetMaxBlockSize(PickAnnouncedBlock(in));
+            break;
+        case 10:
+            RequireReactivationLikeNew(in, host, channels, rate, announced, block, masterBypass);
+            break;
+        case 11:
+        {
+            // A stored chunk whose editor block is any record at all.
+            std::vector<std::uint8_t> chunk;
+            Require(host.GetChunk(chunk) == dyx::kAAXSuccess);
+            const dyx::IEditorDelegate::EditorState record = PickEditorBlock(in);
+            std::memcpy(chunk.data(), &record.width, 4);
+            std::memcpy(chunk.data() + 4, &record.height, 4);
+            std::memcpy(chunk.data() + 8, &record.scale, 4);
+            Require(host.SetChunk(chunk) == dyx::kAAXSuccess);
+            RequirePanelShapedView(host);
+            break;
+        }
+        case 12:
+#ifdef DYX_FUZZ_HAVE_LV2
+            if (!atomPorts)
+                atomPorts = std::make_unique<LV2AtomPorts>();
+            atomPorts->Step(in);
+#endif
             break;
         }
     }

@@ -38,7 +38,7 @@ int IEditorDelegate::LoadEditorState(const ChunkBuffer& chunk, int position)
     EditorState open;
     if (GetOpenEditorState(open))
     {
-        if (state.width != 0 && state.height != 0 && state.scale != 0.f)
+        if (IsUsableEditorState(state))
             ResizeOpenEditor(state);
     }
     else

@@ -49,12 +49,19 @@ public:
     // buffer cannot grow.
     bool SaveEditorState(ChunkBuffer& chunk) const;
     // Reads the editor block from position and returns the position after it (-1 when short).
-    // An open editor is resized only by a block that is non-zero throughout; a closed one
-    // remembers the block as read, zeros included, and decides when it next opens.
+    // An open editor is resized only by a usable block (IsUsableEditorState); a closed one
+    // remembers the block as read, zeros included, and the same rule decides when it next opens.
     int LoadEditorState(const ChunkBuffer& chunk, int position);
 
     // Gives every editor control its parameter's current value after a restore.
     virtual void SendParamValuesToEditor() {}
+
+    // Whether a block from outside can size the editor. The framework alone knows only that zeros
+    // say nothing; a plug-in with a configured panel judges the whole record (EditorBlockRule).
+    virtual bool IsUsableEditorState(const EditorState& state) const
+    {
+        return state.width != 0 && state.height != 0 && state.scale != 0.f;
+    }
 
 protected:
     // Seam for the editor window: true and its current size and scale while one is open.

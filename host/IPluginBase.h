@@ -2,6 +2,7 @@
 
 #include "host/ChunkBuffer.h"
 #include "host/Config.h"
+#include "host/EditorBlockRule.h"
 #include "host/IGEditorDelegate.h"
 #include "host/ParamSource.h"
 
@@ -25,6 +26,12 @@ public:
     std::int32_t GetUniqueID() const { return mConfig.uniqueID; }
     std::int32_t GetMfrID() const { return mConfig.mfrID; }
     const Config& GetConfig() const { return mConfig; }
+
+    // The whole editor block judged by the panel this plug-in configures (EditorBlockRule).
+    bool IsUsableEditorState(const EditorState& state) const override
+    {
+        return ClassifyEditorBlock(state.width, state.height, state.scale, mConfig) == EditorBlockKind::kUsable;
+    }
 
     // Announces a change of one parameter; the plug-in reacts in OnParamChange(index).
     virtual void OnParamChange(int paramIdx, ParamSource source);

@@ -16,7 +16,8 @@ DYX::DYX(const InstanceInfo& info) : IPlugAAX(info, kDYXConfig)
 
 bool DYX::IsSampleRateSupported(double sampleRate) const
 {
-    return IPlugAAX::IsSampleRateSupported(sampleRate) && sampleRate >= kMinSampleRate;
+    return IPlugAAX::IsSampleRateSupported(sampleRate) && sampleRate >= kMinSampleRate &&
+           sampleRate <= kMaxSampleRate;
 }
 
 void DYX::DeclareParameters()

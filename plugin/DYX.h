@@ -22,6 +22,10 @@ public:
     // at its top, must stay below the Nyquist frequency (at 20 kHz and below they reach or pass it
     // and the filters blow up). 22.05 kHz is the lowest rate hosts use above that.
     static constexpr double kMinSampleRate = 22050.;
+    // The highest: eight times 96 kHz, as far as studio converters go. Above it the filters'
+    // frequencies crowd toward zero and the detector's coefficients lose their precision; a host
+    // asking for more (1e300 Hz) is refused like one asking for too little.
+    static constexpr double kMaxSampleRate = 768000.;
 
     explicit DYX(const InstanceInfo& info = {});
 
@@ -31,6 +35,13 @@ public:
     void OnParamChange(int paramIdx) override;
     void RenderBlock(sample** inputs, sample** outputs, int nFrames) override;
     void ResetProcessing() override;
+    // Everything the instance's past left behind goes back to how construction left it (filter
+    // memories, the gain and its reduction, the needle, the dry delay lines, the half-band filters
+    // and their offsets, the anti-denormal offset, the recovery count, the latency), then
+    // ResetProcessing. What follows renders bit for bit as a fresh instance at this rate would: the
+    // reset a host's re-activation asks for. ResetProcessing alone keeps that state by design.
+    // Never during a block; it allocates nothing.
+    void ForgetProcessingHistory();
     // The side-chain slots while Sidechain is off: the chain never reads them then.
     std::uint32_t UnreadInputSlots() override;
 

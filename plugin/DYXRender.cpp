@@ -165,6 +165,32 @@ void DYX::ResetProcessing()
     mDryDelayR.Rewind();
 }
 
+void DYX::ForgetProcessingHistory()
+{
+    mCurrentGain = 1.;
+    mMeterValue = 0.;
+    mMeterState = 1.;
+    mGainReductionDb = 0.;
+    mCompressor = compressor{};
+    for (Biquad* filter : {&mScHighpass, &mInBandpassL, &mInBandpassR, &mScMidPeak, &mScHighPeak})
+        *filter = Biquad{};
+    // Clear keeps each filter's offset sign; a new filter starts from the constructed one.
+    for (HalfbandFir* filter : {&mUpsamplerL, &mDownsamplerL, &mUpsamplerR, &mDownsamplerR})
+        *filter = HalfbandFir{};
+    mDryDelayL.Clear();
+    mDryDelayR.Clear();
+    mAntiDenormalOffset = 1e-15;
+    mSidechainForBlock = -1;
+    mMeterReading.Set(0.);
+    mPublishedGainReductionDb.Set(0.);
+    mStateRecoveries.Set(0);
+    // A new instance reports no latency until a block runs oversampled; this also empties the
+    // host-bypass delay.
+    if (GetLatency() != 0)
+        ReportLatency(0);
+    ResetProcessing();
+}
+
 double DYX::MeterReadingForEditor() const
 {
     const double reading = mMeterReading.Get();

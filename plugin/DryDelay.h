@@ -66,6 +66,13 @@ public:
         return true;
     }
 
+    // Silence in every slot and the read position at the start, as constructed.
+    void Clear()
+    {
+        std::fill(buffer.get(), buffer.get() + kCapacity, 0.);
+        Rewind();
+    }
+
     // The stored samples are kept: after a reset the line plays out what it held.
     void Rewind()
     {

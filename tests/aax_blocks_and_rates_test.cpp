@@ -155,6 +155,24 @@ TEST(AAXSampleRates, RatesWhoseNyquistTheSidechainFiltersReachAreRefused)
     }
 }
 
+TEST(AAXSampleRates, RatesAboveTheHighestAreRefusedLikeTooLowOnes)
+{
+    struct Case
+    {
+        double rate;
+        bool accepted;
+    };
+    for (const Case c : {Case{DYX::kMaxSampleRate, true}, Case{384000., true},
+                         Case{std::nextafter(DYX::kMaxSampleRate, 1e9), false}, Case{1e6, false},
+                         Case{1e300, false}})
+    {
+        SCOPED_TRACE(c.rate);
+        HostSimulator host;
+        EXPECT_EQ(host.Instantiate(2, c.rate) == kAAXSuccess, c.accepted);
+        EXPECT_EQ(DYX().IsSampleRateSupported(c.rate), c.accepted);
+    }
+}
+
 TEST(AAXSampleRates, TheLowestRatesAcceptedGiveFiniteOutputWithEveryFilterAtItsTop)
 {
     for (const double rate : {22050., 24000., 32000., 44100.})

@@ -396,9 +396,11 @@ TEST(AAXView, SizeIsTheRememberedEditorSizeElseTheConfiguredOne)
         {955, 258, 1.5f, {1432, 387}},
         {955, 258, 2.f, {1910, 516}},
         {0, 0, 0.f, {955, 258}},
-        // Values no editor writes, as a damaged chunk may hold them.
-        {955, 258, 0.25f, {477, 129}},
-        {5000, 5000, 1.f, {1910, 516}},
+        // Values no editor writes, as a damaged chunk may hold them: the block is ignored as a
+        // whole (no side limited apart from the other), and the view has the editor's own size.
+        {955, 258, 0.25f, {955, 258}},
+        {5000, 5000, 1.f, {955, 258}},
+        {477, 516, 1.f, {955, 258}},
         {955, 258, nan, {955, 258}},
         {-1, 258, 1.f, {955, 258}},
     };

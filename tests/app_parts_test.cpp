@@ -7,7 +7,9 @@
 #include "app/AudioWriter.h"
 #include "app/CommandError.h"
 #include "app/DemoProgramme.h"
+#include "app/EditorOpening.h"
 #include "app/LevelTrack.h"
+#include "app/LoopedInput.h"
 #include "app/OutputFile.h"
 #include "app/ParameterAssignment.h"
 #include "app/PresetChunk.h"
@@ -15,6 +17,7 @@
 #include "app/SidechainSource.h"
 #include "plugin/DYX.h"
 #include "tests/support/ToolRunner.h"
+#include "tests/support/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +149,8 @@ TEST(AppPresetChunk, ValuesNoRestoreKeepAsStoredAreForeign)
          "foreign: parameter 0 (Input) is stored as NaN; a restore would keep its current value"},
         {kRatio, 7.,
          "foreign: parameter 4 (Ratio) is stored as 7, outside 0..3; a restore would limit it to 3"},
+        {kRatio, -0.3,
+         "foreign: parameter 4 (Ratio) is stored as -0.3, outside 0..3; a restore would limit it to 0"},
         {kOutput, -1e300, "foreign: parameter 1 (Output) is stored as -1e+300, outside -30..30"},
         {kBypass, 0.5,
          "foreign: parameter 11 (Bypass) is stored as 0.5, between its steps; a restore would snap it to 1"},
@@ -528,6 +533,70 @@ TEST(AppDemoProgramme, SameSamplesEveryTime)
 }
 
 } // namespace
+
+
+TEST(AppLoopedInput, ShortFilesLoopInMemoryWithoutTheFile)
+{
+    struct Case
+    {
+        std::vector<float> samples;
+        int block;
+    };
+    const Case cases[] = {
+        {{0.25f}, 512},                         // one frame: every frame of every block is it
+        {{0.1f, -0.2f, 0.3f}, 512},             // wraps within a block, at no block boundary
+        {{0.5f, -0.5f, 0.25f, -0.25f, 0.125f}, 2}, // blocks shorter than the file
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.samples.size() << " frames in blocks of " << c.block);
+        TempFolder folder;
+        const std::string path = folder / "short.wav";
+        Wav wav;
+        wav.sampleRate = 48000;
+        wav.channels = {c.samples, c.samples};
+        for (float& x : wav.channels[1])
+            x = -x;
+        ASSERT_TRUE(WriteWav(path, wav));
+        LoopedInput input(path, "--input");
+        EXPECT_TRUE(input.InMemory());
+        EXPECT_EQ(input.Channels(), 2);
+        EXPECT_EQ(input.SampleRate(), 48000);
+        // Played from memory: the file is no longer needed, nor opened again at its end.
+        ASSERT_TRUE(std::filesystem::remove(path));
+        std::vector<std::vector<float>> block;
+        std::size_t frame = 0;
+        for (int round = 0; round < 5; ++round)
+        {
+            ASSERT_EQ(input.Read(block, c.block), c.block);
+            for (int i = 0; i < c.block; ++i, ++frame)
+            {
+                const float expected = c.samples[frame % c.samples.size()];
+                ASSERT_EQ(block[0][static_cast<std::size_t>(i)], expected) << "frame " << frame;
+                ASSERT_EQ(block[1][static_cast<std::size_t>(i)], -expected) << "frame " << frame;
+            }
+        }
+    }
+}
+
+TEST(AppLoopedInput, AFileWithoutAudioGivesNothing)
+{
+    TempFolder folder;
+    Wav wav;
+    wav.channels = {{}};
+    ASSERT_TRUE(WriteWav(folder / "empty.wav", wav));
+    LoopedInput input(folder / "empty.wav", "--input");
+    std::vector<std::vector<float>> block;
+    EXPECT_EQ(input.Read(block, 512), 0);
+}
+
+TEST(AppOptionNumbers, OnlyWholeNumbersPass)
+{
+    for (const char* text : {"0", "1.5", "-2", "1e3", "inf", "nan"})
+        EXPECT_EQ(NumberTextProblem(text), "") << text;
+    for (const char* text : {"", " ", "1.5x", "x", "1,5", " 1"})
+        EXPECT_NE(NumberTextProblem(text), "") << '"' << text << '"';
+}
 
 } // namespace dyx::test
 

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <climits>
 #include <cstring>
+#include <limits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -73,13 +75,14 @@ protected:
         return LoadPng(folder / name);
     }
     // A preset whose editor block holds this draw scale.
-    std::string PresetWithScale(float scale)
+    std::string PresetWithScale(float scale) { return PresetWithBlock(955, 258, scale); }
+    // A preset whose editor block holds this record.
+    std::string PresetWithBlock(std::int32_t w, std::int32_t h, float scale)
     {
         HostSimulator host;
         EXPECT_EQ(host.Instantiate(2, 44100.), 0);
         std::vector<std::uint8_t> bytes;
         EXPECT_EQ(host.GetChunk(bytes), 0);
-        const std::int32_t w = 955, h = 258;
         std::memcpy(bytes.data(), &w, 4);
         std::memcpy(bytes.data() + 4, &h, 4);
         std::memcpy(bytes.data() + 8, &scale, 4);
@@ -122,6 +125,41 @@ TEST_F(SnapshotTest, DrawScaleGivenWinsOverTheStatesAndTheStatesIsTakenOtherwise
     const std::string preset = PresetWithScale(2.f);
     EXPECT_EQ(Take("state.png", {"--state", preset}).width, 1910);
     EXPECT_EQ(Take("given.png", {"--state", preset, "--draw-scale", "1"}).width, 955);
+}
+
+TEST_F(SnapshotTest, AnEditorBlockTheEditorNeverWritesIsIgnoredAsAWhole)
+{
+    struct Case
+    {
+        std::int32_t width;
+        std::int32_t height;
+        float scale;
+        int shownWidth; // the picture, with and without --draw-scale 2
+        int shownHeight;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {955, 258, 1.5f, 1432, 387},  // the editor's own: taken
+        {955, 258, 0.5f, 477, 129},
+        {0, 0, 0.f, 955, 258},        // not set
+        {477, 516, 1.f, 955, 258},    // the aspect broken: half the panel cropped, blank below
+        {1910, 516, 1.f, 955, 258},
+        {-1, -1, -1.f, 955, 258},
+        {INT_MAX, INT_MAX, inf, 955, 258},
+        {0, 0, std::numeric_limits<float>::quiet_NaN(), 955, 258},
+        {955, 258, 3.f, 955, 258},    // a scale the editor never takes
+        {955, 0, 0.f, 955, 258},      // a short chunk's block
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.scale);
+        const std::string preset = PresetWithBlock(c.width, c.height, c.scale);
+        const Png state = Take("state.png", {"--state", preset, "--force"});
+        EXPECT_EQ(std::make_pair(state.width, state.height), std::make_pair(c.shownWidth, c.shownHeight));
+        // --draw-scale takes the panel's own size with it, whatever the state held.
+        const Png given = Take("given.png", {"--state", preset, "--draw-scale", "2", "--force"});
+        EXPECT_EQ(std::make_pair(given.width, given.height), std::make_pair(1910, 516));
+    }
 }
 
 struct ChangeCase
@@ -200,11 +238,22 @@ TEST_F(SnapshotTest, RefusesWhatItCannotShow)
                                                     {"--highlight", "Input=4"},
                                                     {"--highlight", "Input"},
                                                     {"--set", "Input=loud"},
-                                                    {"--meter", "inf"}})
+                                                    {"--meter", "inf"},
+                                                    {"--meter", "nan"},
+                                                    {"--meter", "-inf"},
+                                                    {"--meter", ""},
+                                                    {"--meter", "0.5x"},
+                                                    {"--draw-scale", ""},
+                                                    {"--screen-scale", ""}})
     {
         const ToolRun run = Snapshot("refused.png", options);
         EXPECT_EQ(run.status, 2) << options[0] << " " << options[1] << ": " << run.err;
         EXPECT_FALSE(run.err.empty());
+        // The message quotes what was given, never a number the tool made of it.
+        if (options[1].empty())
+        {
+            EXPECT_EQ(run.err.find(" 0:"), std::string::npos) << run.err;
+        }
     }
     EXPECT_TRUE(folder.Names().empty());
 }

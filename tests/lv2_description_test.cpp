@@ -2,12 +2,16 @@
 // Turtle written from the parameter table, and how a port's float becomes a parameter value.
 
 #include "host/lv2/LV2Description.h"
+#include "host/lv2/LV2EditorBlockMessages.h"
 #include "host/lv2/LV2PortLayout.h"
 #include "host/lv2/LV2PortValue.h"
+#include "host/lv2/LV2URIs.h"
 #include "plugin/DYX.h"
 #include "tests/support/LV2TestHost.h"
 
 #include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <lv2/resize-port/resize-port.h>
 
 #include <algorithm>
 #include <cctype>
@@ -87,6 +91,31 @@ TEST(LV2Description, TheInstalledTurtleIsWhatTheParameterTableWrites)
     const std::string installed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const DYX dyx;
     EXPECT_EQ(installed, WriteLV2Descriptions(dyx, {"dyx.so", "dyx.ttl", kBypass}));
+}
+
+TEST(LV2Description, TheNotifyPortAsksForRoomForTheWholeAnswer)
+{
+    ASSERT_FALSE(InstalledLV2Path().empty()) << InstallLog();
+    LV2TestHost host;
+    LilvNode* minimumSize = lilv_new_uri(host.World(), LV2_RESIZE_PORT__minimumSize);
+    LilvNode* notifySymbol = lilv_new_string(host.World(), "notify");
+    for (const char* uri : {kLV2MonoURI, kLV2StereoURI})
+    {
+        SCOPED_TRACE(uri);
+        const LilvPlugin* plugin = host.Plugin(uri);
+        ASSERT_NE(plugin, nullptr);
+        const LilvPort* notify = lilv_plugin_get_port_by_symbol(plugin, notifySymbol);
+        ASSERT_NE(notify, nullptr);
+        LilvNodes* sizes = lilv_port_get_value(plugin, notify, minimumSize);
+        ASSERT_EQ(lilv_nodes_size(sizes), 1u);
+        const int bytes = lilv_node_as_int(lilv_nodes_get_first(sizes));
+        lilv_nodes_free(sizes);
+        // A sequence holding one patch:Set of the editor block is 128 bytes.
+        EXPECT_GE(bytes, 128);
+        EXPECT_EQ(static_cast<std::uint32_t>(bytes), LV2EditorBlockMessages::kNotifyBufferBytes);
+    }
+    lilv_node_free(notifySymbol);
+    lilv_node_free(minimumSize);
 }
 
 TEST(LV2Description, APortsFloatMeansTheShortestDecimalThatReadsAsIt)

@@ -14,7 +14,9 @@
 #include <lv2/atom/util.h>
 #include <lv2/patch/patch.h>
 
+#include <climits>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace dyx::test
@@ -133,9 +135,109 @@ TEST_F(LV2EditorBlock, ASetFromTheUserInterfaceIsWhatTheStateChunkStores)
 
     // The last of several in one block wins.
     Send([&](LV2_Atom_Forge& f) { messages.WriteSet(f, {955, 258, 0.75f}); });
-    Send([&](LV2_Atom_Forge& f) { messages.WriteSet(f, {960, 260, 2.f}); });
+    Send([&](LV2_Atom_Forge& f) { messages.WriteSet(f, {955, 258, 2.f}); });
     RunBlock();
-    EXPECT_TRUE(BlockOf(instance.SaveChunk()) == (EditorState{960, 260, 2.f}));
+    EXPECT_TRUE(BlockOf(instance.SaveChunk()) == (EditorState{955, 258, 2.f}));
+}
+
+TEST_F(LV2EditorBlock, ABlockTheEditorNeverWritesIsIgnoredAsAWhole)
+{
+    ASSERT_TRUE(instance.Valid());
+    Send([&](LV2_Atom_Forge& f) { messages.WriteSet(f, {955, 258, 1.5f}); });
+    RunBlock();
+    struct Case
+    {
+        EditorState block;
+        EditorState stored; // what the chunk holds afterwards
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {{-1, -1, -1.f}, {955, 258, 1.5f}},
+        {{INT_MAX, INT_MAX, inf}, {955, 258, 1.5f}},
+        {{0, 0, nan}, {955, 258, 1.5f}},
+        {{477, 516, 1.f}, {955, 258, 1.5f}},      // the aspect broken
+        {{1910, 516, 1.f}, {955, 258, 1.5f}},     // the panel's aspect, not its size
+        {{955, 258, 2.01f}, {955, 258, 1.5f}},    // beyond the largest scale
+        {{955, 258, 0.49f}, {955, 258, 1.5f}},    // below the smallest
+        {{955, 258, -inf}, {955, 258, 1.5f}},
+        {{955, 258, 0.5f}, {955, 258, 0.5f}},     // the limits themselves are the editor's
+        {{955, 258, 2.f}, {955, 258, 2.f}},
+        {{0, 0, 0.f}, {0, 0, 0.f}},               // "not set" is a block of its own
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.block.width << " x " << c.block.height << " at " << c.block.scale);
+        Send([&](LV2_Atom_Forge& f) { messages.WriteSet(f, c.block); });
+        Send([&](LV2_Atom_Forge& f) { messages.WriteGet(f); });
+        RunBlock();
+        EXPECT_TRUE(BlockOf(instance.SaveChunk()) == c.stored);
+        ASSERT_EQ(Announced().size(), 1u);
+        EXPECT_TRUE(Announced()[0] == c.stored);
+        // Back to a usable block for the next case.
+        Send([&](LV2_Atom_Forge& f) { messages.WriteSet(f, {955, 258, 1.5f}); });
+        RunBlock();
+    }
+}
+
+TEST_F(LV2EditorBlock, ANotifyBufferOfAnySizeHoldsAValidSequence)
+{
+    ASSERT_TRUE(instance.Valid());
+    Send([&](LV2_Atom_Forge& f) { messages.WriteSet(f, {955, 258, 1.5f}); });
+    RunBlock();
+    const LV2_URID sequenceType = host.Map(LV2_ATOM__Sequence);
+    constexpr std::uint8_t kCanary = 0xA5;
+    std::uint32_t firstAnswered = 0;
+    for (std::uint32_t capacity = 8; capacity <= 136; capacity += 4)
+    {
+        SCOPED_TRACE(testing::Message() << capacity << " bytes");
+        Send([&](LV2_Atom_Forge& f) { messages.WriteGet(f); });
+        lv2_atom_forge_pop(&forge, &sequenceFrame);
+        auto* bytes = reinterpret_cast<std::uint8_t*>(notify.data());
+        std::memset(bytes, kCanary, notify.size() * sizeof(std::uint64_t));
+        auto* out = reinterpret_cast<LV2_Atom_Sequence*>(notify.data());
+        out->atom.type = 0;
+        out->atom.size = capacity;
+        instance.Run(inputs, outputs, kFrames);
+        StartControlSequence();
+
+        // Nothing written past the buffer the host gave.
+        for (std::size_t i = capacity; i < capacity + 64; ++i)
+            ASSERT_EQ(bytes[i], kCanary) << "byte " << i;
+        EXPECT_EQ(out->atom.type, sequenceType);
+        if (capacity < sizeof(LV2_Atom_Sequence))
+        {
+            EXPECT_EQ(out->atom.size, 0u); // a header without a body: no events
+            continue;
+        }
+        ASSERT_GE(out->atom.size, sizeof(LV2_Atom_Sequence_Body));
+        ASSERT_LE(sizeof(LV2_Atom) + out->atom.size, capacity);
+        // Every event lies within the sequence and is a whole answer.
+        std::size_t events = 0;
+        LV2_ATOM_SEQUENCE_FOREACH(out, event)
+        {
+            const auto* end = reinterpret_cast<const std::uint8_t*>(&event->body) + lv2_atom_total_size(&event->body);
+            ASSERT_LE(end, reinterpret_cast<const std::uint8_t*>(&out->body) + out->atom.size);
+            EditorState block;
+            EXPECT_EQ(messages.Read(&event->body, lv2_atom_total_size(&event->body), block),
+                      LV2EditorBlockMessages::Kind::kSet);
+            ++events;
+        }
+        // Until the buffer holds the whole answer it waits; from the first size that holds it on, every
+        // larger one gets it.
+        EXPECT_LE(events, 1u);
+        if (firstAnswered == 0 && events == 1)
+            firstAnswered = capacity;
+        EXPECT_EQ(events, firstAnswered != 0 ? 1u : 0u);
+        if (events == 1)
+        {
+            RunBlock(); // answered: nothing more to say
+            EXPECT_TRUE(Announced().empty());
+        }
+    }
+    // What the port declares it needs is room enough.
+    EXPECT_GT(firstAnswered, 0u);
+    EXPECT_LE(firstAnswered, LV2EditorBlockMessages::kNotifyBufferBytes);
 }
 
 TEST_F(LV2EditorBlock, AGetIsAnsweredOnceWithTheBlockAndARestoreIsAnnounced)

@@ -412,6 +412,50 @@ TEST_F(LV2Host, ForeignOrMissingStateChangesNothing)
     EXPECT_TRUE(properties.empty());
 }
 
+TEST_F(LV2Host, ReactivationPlaysExactlyLikeANewInstance)
+{
+    struct Past
+    {
+        const char* name;
+        float scale;
+        bool nan;
+    };
+    for (const Variant& variant : kVariants)
+    {
+        const Channels inputs = Programme(variant.mainChannels);
+        for (const float oversampling : {0.f, 1.f})
+        {
+            LV2TestInstance fresh(host, variant.uri);
+            ASSERT_TRUE(fresh.Valid());
+            Apply(fresh, kHardWork);
+            fresh.Set("oversampling", oversampling);
+            const Channels expected = fresh.Render(inputs, {512});
+            const float expectedLatency = fresh.Get("latency");
+
+            for (const Past past : {Past{"loud", 10.f, false}, Past{"a NaN", 1.f, true}})
+            {
+                Channels before = inputs;
+                for (std::vector<float>& channel : before)
+                    for (float& x : channel)
+                        x *= past.scale;
+                if (past.nan)
+                    before[0][1000] = std::numeric_limits<float>::quiet_NaN();
+                LV2TestInstance used(host, variant.uri);
+                ASSERT_TRUE(used.Valid());
+                Apply(used, kHardWork);
+                used.Set("oversampling", oversampling);
+                used.Render(before, {512});
+                lilv_instance_deactivate(used.Raw());
+                lilv_instance_activate(used.Raw());
+                ExpectSameSamples(used.Render(inputs, {512}), expected,
+                                  std::string(variant.uri) + " oversampling " + std::to_string(oversampling) +
+                                      " after " + past.name);
+                EXPECT_EQ(used.Get("latency"), expectedLatency);
+            }
+        }
+    }
+}
+
 TEST_F(LV2Host, LatencyPortFollowsOversamplingAndTheOnSwitch)
 {
     LV2TestInstance instance(host, kLV2StereoURI);
@@ -542,7 +586,8 @@ TEST_F(LV2Host, UnconnectedPortsAndSharedBuffersAreSafe)
 TEST_F(LV2Host, ImpossibleSampleRatesAreRefused)
 {
     for (const double rate :
-         {0., -44100., std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+         {0., -44100., std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 8000.,
+          DYX::kMaxSampleRate * 2., 1e300})
     {
         LV2TestInstance instance(host, kLV2MonoURI, {rate, true, 0});
         EXPECT_FALSE(instance.Valid()) << rate;

@@ -22,7 +22,9 @@
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
+#include <cfloat>
 #include <chrono>
+#include <limits>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -116,7 +118,7 @@ protected:
         features.push_back({LV2_UI__resize, &resize});
         features.push_back({LV2_UI__touch, &touch});
         options.clear();
-        if (scaleFactor > 0.f)
+        if (scaleFactor != 0.f) // NaN included
         {
             factor = scaleFactor;
             options.push_back({LV2_OPTIONS_INSTANCE, 0, host.Map(LV2_UI__scaleFactor), sizeof(float),
@@ -353,6 +355,41 @@ TEST_F(LV2UIModule, TheHostsScaleFactorScalesTheWindow)
     EXPECT_EQ(Size(EditorWindow()), std::make_pair(1910, 516));
 }
 
+TEST_F(LV2UIModule, AScaleFactorBeyondWhatDisplaysHaveIsHeldToTheLimits)
+{
+    struct Case
+    {
+        float scaleFactor;
+        std::pair<int, int> size; // after the first display ticks
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {4.f, {3820, 1032}},
+        {16.f, {3820, 1032}},     // 552 MB of window and images unlimited
+        {34.3f, {3820, 1032}},
+        {1e6f, {3820, 1032}},     // would wrap X's 16-bit sizes
+        {1e30f, {3820, 1032}},    // beyond what an int holds
+        {FLT_MAX, {3820, 1032}},
+        {0.5f, {477, 129}},
+        {0.1f, {477, 129}},
+        {-2.f, {955, 258}},       // says nothing: the display's own scale (1 on this server)
+        {inf, {955, 258}},
+        {-inf, {955, 258}},
+        {std::numeric_limits<float>::quiet_NaN(), {955, 258}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scaleFactor);
+        Open(true, c.scaleFactor);
+        EXPECT_EQ(Idle(3), 0);
+        EXPECT_EQ(Size(EditorWindow()), c.size);
+        Close();
+        dlclose(module);
+        module = nullptr;
+        calls.clear();
+    }
+}
+
 TEST_F(LV2UIModule, ADragWritesRealValuesBetweenTouchGrabAndRelease)
 {
     if (FindProgram("xdotool").empty())
@@ -487,7 +524,8 @@ TEST_F(LV2UIModule, ShownWithoutAParentItIsATopLevelWindowThatTheUserCloses)
 }
 
 // Hosts may take their window down before they clean the user interface up; the editor's window
-// then went with it, and cleaning up must not end the host.
+// then went with it: idle() says the editor is gone (and keeps saying so), and neither the idle
+// calls nor cleaning up end the host.
 TEST_F(LV2UIModule, CleaningUpAfterTheHostDestroyedItsWindowEndsQuietly)
 {
     Open();
@@ -495,9 +533,50 @@ TEST_F(LV2UIModule, CleaningUpAfterTheHostDestroyedItsWindowEndsQuietly)
     XDestroyWindow(server.Connection(), parent);
     XSync(server.Connection(), False);
     parent = 0;
-    EXPECT_EQ(Idle(2), 0);
+    EXPECT_NE(Idle(50), 0);
+    EXPECT_NE(idle->idle(ui), 0);
+    // A port event or a block from the plug-in after the end touches no window.
+    PortEvent("input", 12.f);
+    SendBlock({955, 258, 2.f});
+    EXPECT_NE(idle->idle(ui), 0);
     Close();
     EXPECT_EQ(ui, nullptr);
+}
+
+// An X server that dies under an open editor (a crash, a closed remote session) ends the editor,
+// not the host: Xlib's own handler would exit the whole process from inside idle().
+TEST_F(LV2UIModule, AnXServerThatGoesAwayEndsTheEditorNotTheHost)
+{
+    for (const bool embedded : {true, false})
+    {
+        SCOPED_TRACE(embedded ? "embedded" : "shown on its own");
+        XvfbServer own;
+        if (!own.Running())
+            GTEST_SKIP() << own.Error();
+        Window ownParent = XCreateSimpleWindow(own.Connection(), DefaultRootWindow(own.Connection()), 0, 0, 1200,
+                                               600, 0, 0, 0);
+        XMapWindow(own.Connection(), ownParent);
+        XSync(own.Connection(), False);
+        std::swap(parent, ownParent);
+        Open(embedded);
+        std::swap(parent, ownParent);
+        if (!embedded)
+        {
+            const auto* show =
+                static_cast<const LV2UI_Show_Interface*>(descriptor->extension_data(LV2_UI__showInterface));
+            ASSERT_NE(show, nullptr);
+            ASSERT_EQ(show->show(ui), 0);
+        }
+        EXPECT_EQ(Idle(2), 0);
+        own.Kill();
+        EXPECT_NE(Idle(50), 0);
+        EXPECT_NE(idle->idle(ui), 0);
+        PortEvent("input", 12.f);
+        EXPECT_NE(idle->idle(ui), 0);
+        Close();
+        dlclose(module);
+        module = nullptr;
+    }
 }
 
 } // namespace dyx::test

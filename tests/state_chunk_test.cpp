@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -692,6 +693,14 @@ TEST(EditorBlock, WrittenFromTheOpenEditorElseFromTheRememberedValues)
     ExpectEditorState(written, {955, 258, 2.f});
 }
 
+// A chunk holding only this editor block.
+ChunkBuffer EditorBlockChunk(const EditorState& block)
+{
+    ChunkBuffer chunk;
+    EXPECT_TRUE(chunk.PutInt32(block.width) && chunk.PutInt32(block.height) && chunk.PutFloat(block.scale));
+    return chunk;
+}
+
 TEST(EditorBlock, OpenEditorIsResizedOnlyByABlockThatIsNonZeroThroughout)
 {
     struct Case
@@ -707,9 +716,7 @@ TEST(EditorBlock, OpenEditorIsResizedOnlyByABlockThatIsNonZeroThroughout)
     {
         SCOPED_TRACE(testing::Message()
                      << c.block.width << " x " << c.block.height << " at " << c.block.scale);
-        ChunkBuffer chunk;
-        ASSERT_TRUE(chunk.PutInt32(c.block.width) && chunk.PutInt32(c.block.height) &&
-                    chunk.PutFloat(c.block.scale));
+        const ChunkBuffer chunk = EditorBlockChunk(c.block);
 
         RecordingPlugin plugin;
         plugin.editorOpen = true;
@@ -721,6 +728,63 @@ TEST(EditorBlock, OpenEditorIsResizedOnlyByABlockThatIsNonZeroThroughout)
             ExpectEditorState(plugin.resizes[0], c.block);
         // Remembered values belong to the closed editor; an open one keeps them as they were.
         ExpectEditorState(plugin.GetRememberedEditorState(), {955, 258, 0.75f});
+    }
+}
+
+// A block is judged as one record: only the editor's own (its panel's size, a finite scale of 0.5
+// to 2) sizes an open editor, and a closed one, though it keeps the bytes as read for the next
+// chunk, opens at its own size for anything else.
+TEST(EditorBlock, OnlyTheEditorsOwnBlockSizesTheEditor)
+{
+    struct Case
+    {
+        EditorState block;
+        bool usable;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {{955, 258, 1.5f}, true},
+        {{955, 258, 0.5f}, true},
+        {{955, 258, 2.f}, true},
+        {{955, 258, 0.4999f}, false},
+        {{955, 258, 2.0001f}, false},
+        {{955, 258, nan}, false},
+        {{955, 258, inf}, false},
+        {{955, 258, -1.5f}, false},
+        {{-1, -1, -1.f}, false},
+        {{INT_MAX, INT_MAX, inf}, false},
+        {{0, 0, nan}, false},
+        {{477, 516, 1.f}, false},
+        {{1910, 516, 2.f}, false},
+        {{956, 258, 1.f}, false},
+        {{955, 259, 1.f}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.block.width << " x " << c.block.height << " at " << c.block.scale);
+        const ChunkBuffer chunk = EditorBlockChunk(c.block);
+
+        RecordingPlugin open;
+        open.editorOpen = true;
+        open.openEditor = {955, 258, 1.f};
+        EXPECT_EQ(open.LoadEditorState(chunk, 0), IEditorDelegate::kEditorStateSize);
+        EXPECT_EQ(open.resizes.size(), c.usable ? 1u : 0u);
+
+        RecordingPlugin closed;
+        EXPECT_EQ(closed.LoadEditorState(chunk, 0), IEditorDelegate::kEditorStateSize);
+        const EditorState remembered = closed.GetRememberedEditorState();
+        EXPECT_EQ(std::memcmp(&remembered.scale, &c.block.scale, sizeof(float)), 0); // kept as read
+        const AAXViewSize view = closed.GetEditorViewSize();
+        if (c.usable)
+        {
+            EXPECT_EQ(view.width, static_cast<int>(955 * c.block.scale));
+        }
+        else
+        {
+            EXPECT_EQ(std::make_pair(view.width, view.height), std::make_pair(955, 258));
+        }
     }
 }
 

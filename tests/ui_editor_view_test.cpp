@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -221,6 +222,31 @@ INSTANTIATE_TEST_SUITE_P(
                       // trunc(1.25 x trunc(716.25)) = 895, trunc(1.25 x trunc(193.5)) = 241
                       SizeCase{1.25, .75f, 716, 193, 895, 241}, SizeCase{2., .5f, 954, 258, 954, 258}));
 
+TEST_F(EditorViewTest, AFixedScreenScaleIsHeldToWhatDisplaysHave)
+{
+    struct Case
+    {
+        double screenScale;
+        int width, height; // the image after the first tick
+    };
+    const Case cases[] = {
+        {4., 3820, 1032},  {16., 3820, 1032}, {1e6, 3820, 1032}, {1e300, 3820, 1032},
+        {0.5, 477, 129},   {0.1, 477, 129},   {1e-300, 477, 129},
+        {std::numeric_limits<double>::quiet_NaN(), 955, 258}, // not given: the window's own (1 here)
+        {std::numeric_limits<double>::infinity(), 955, 258},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.screenScale);
+        Open(c.screenScale);
+        host.IdleView();
+        EXPECT_EQ(view->ImageWidth(), c.width);
+        EXPECT_EQ(view->ImageHeight(), c.height);
+        EXPECT_EQ(host.ViewSize().width, c.width);
+        host.CloseView();
+    }
+}
+
 TEST_F(EditorViewTest, CornerDragStopsAtTwiceAndHalfTheSizeAndAsksTheHost)
 {
     Open();
@@ -313,7 +339,7 @@ TEST_F(EditorViewTest, RestoreWhileOpenResizesAtOnceAndAZeroBlockLeavesTheSize)
     std::memset(bytes.data(), 0, 12);
     ASSERT_EQ(host.SetChunk(bytes), kAAXSuccess);
     EXPECT_EQ(G().GetDrawScale(), 2.f);
-    // A damaged block is held within the editor's limits.
+    // A damaged block is ignored as a whole: no side is limited apart from the other.
     const float huge = 1e9f;
     const std::int32_t wide = 100000;
     std::memcpy(bytes.data(), &wide, 4);
@@ -321,7 +347,8 @@ TEST_F(EditorViewTest, RestoreWhileOpenResizesAtOnceAndAZeroBlockLeavesTheSize)
     std::memcpy(bytes.data() + 8, &huge, 4);
     ASSERT_EQ(host.SetChunk(bytes), kAAXSuccess);
     EXPECT_EQ(G().GetDrawScale(), 2.f);
-    EXPECT_EQ(G().Width(), 1910);
+    EXPECT_EQ(G().Width(), 955);
+    EXPECT_EQ(G().Height(), 258);
 }
 
 TEST_F(EditorViewTest, ThreadedRestoreFromAHostThreadWaitsForTheNextTick)

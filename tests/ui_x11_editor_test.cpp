@@ -18,6 +18,7 @@
 #include <X11/Xutil.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -287,6 +288,77 @@ TEST_F(X11EditorTest, ScreenScaleFollowsTheXftDpiResourceWhileOpen)
     EXPECT_TRUE(WaitFor([&] { return Shot().At(900, 10) != 0; }));
     tool->Signal(SIGINT);
     End();
+}
+
+TEST_F(X11EditorTest, AnXftDpiBeyondWhatDisplaysHaveIsHeldToTheScreenScaleLimits)
+{
+    struct Case
+    {
+        const char* dpi;
+        std::pair<int, int> size;
+    };
+    const Case cases[] = {
+        {"384", {3820, 1032}},   // 4: the largest screen scale
+        {"9600", {3820, 1032}},  // 100 would wrap a 16-bit window size
+        {"1e30", {3820, 1032}},
+        {"24", {477, 129}},      // 0.25: held to 0.5
+        {"48", {477, 129}},      // 0.5 itself
+        {"0", {955, 258}},       // no number a display has: as if unset
+        {"-96", {955, 258}},
+        {"nan", {955, 258}},
+        {"96", {955, 258}},
+    };
+    Start({});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dpi);
+        SetDpiResource(server.Connection(), c.dpi);
+        EXPECT_TRUE(WaitFor([&] { return Size() == c.size; })) << Size().first << " x " << Size().second;
+    }
+    tool->Signal(SIGINT);
+    End();
+}
+
+// The names in the folder other than those the test made.
+std::vector<std::string> Without(std::vector<std::string> names, const std::vector<std::string>& made)
+{
+    std::erase_if(names, [&](const std::string& n) { return std::find(made.begin(), made.end(), n) != made.end(); });
+    return names;
+}
+
+TEST_F(X11EditorTest, AnXServerThatGoesAwaySavesTheSessionFirst)
+{
+    HostSimulator host;
+    ASSERT_EQ(host.Instantiate(2, 44100.), 0);
+    ASSERT_EQ(host.SetParameterNormalised("1", .75), 0); // Input
+    std::vector<std::uint8_t> chunk;
+    ASSERT_EQ(host.GetChunk(chunk), 0);
+    std::ofstream(folder / "start.dyxstate", std::ios::binary)
+        .write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+    Start({"--state", folder / "start.dyxstate", "--save-state", folder / "saved.dyxstate"});
+    // Nothing is written before there is something to save.
+    EXPECT_EQ(Without(folder.Names(), {"start.dyxstate"}), std::vector<std::string>{});
+    server.Kill();
+    const test::ToolEnd end = End();
+    EXPECT_NE(end.err.find("X server"), std::string::npos) << end.err;
+    EXPECT_EQ(Without(folder.Names(), {"start.dyxstate"}), std::vector<std::string>{"saved.dyxstate"});
+    double expected = 0.;
+    ASSERT_TRUE(preset::ReadValue(chunk, kInput, expected));
+    EXPECT_EQ(SavedValue(kInput), expected);
+}
+
+TEST_F(X11EditorTest, EndingsThatCannotSaveLeaveNoFileBehind)
+{
+    for (const int signal : {SIGKILL, SIGUSR1})
+    {
+        SCOPED_TRACE(signal);
+        Start({"--save-state", folder / "saved.dyxstate"});
+        tool->Signal(signal);
+        const test::ToolEnd end = tool->Wait();
+        EXPECT_EQ(end.signal, signal);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+        window = 0;
+    }
 }
 
 TEST_F(X11EditorTest, WindowShowsWhatTheSnapshotOfTheSameStateShows)

@@ -42,7 +42,7 @@ std::unique_ptr<AAXEditorView> MakeDYXEditorView(IPlugAAX& plug, AAXViewContaine
 
 void InstallDYXEditor(double fixedScreenScale)
 {
-    gFixedScreenScale.store(fixedScreenScale > 0. && std::isfinite(fixedScreenScale) ? fixedScreenScale : 0.);
+    gFixedScreenScale.store(LimitScreenScale(fixedScreenScale));
     SetEditorFactory(&MakeDYXEditorView);
 }
 
@@ -54,7 +54,8 @@ DYXEditorView::DYXEditorView(DYX& plug, AAXViewContainer& container, std::unique
     mGraphics = MakeEditorGraphics(mDelegate, std::move(backend));
 
     const EditorState remembered = mPlug.GetRememberedEditorState();
-    if (remembered.width != 0 && remembered.height != 0 && remembered.scale != 0.f)
+    // A block that is not set or not the panel's (a damaged chunk) opens the editor at its own size.
+    if (mPlug.IsUsableEditorState(remembered))
         mGraphics->Resize(remembered.width, remembered.height, remembered.scale);
     mGraphics->SetScreenScale(OpeningScreenScale(mWindow->GetExactScreenScale()));
 

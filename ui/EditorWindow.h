@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/PlatformWindow.h"
+#include "ui/ScreenScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,8 @@ class IGraphics;
 // exact one.
 inline double OpeningScreenScale(double exact)
 {
-    return (exact > 0. && std::isfinite(exact)) ? std::max(1., std::trunc(exact)) : 1.;
+    exact = LimitScreenScale(exact);
+    return exact > 0. ? std::max(1., std::trunc(exact)) : 1.;
 }
 
 class EditorWindow : public PlatformWindow

@@ -1,5 +1,7 @@
 #include "ui/IGraphics.h"
 
+#include "ui/ScreenScale.h"
+
 #include "ui/DecodedImage.h"
 #include "ui/IBitmapControl.h"
 #include "ui/IBubbleControl.h"
@@ -46,7 +48,9 @@ void IGraphics::SetSizeConstraints(int minWidth, int maxWidth, int minHeight, in
 
 void IGraphics::SetScreenScale(double scale)
 {
-    if (!(scale > 0.) || !std::isfinite(scale) || scale == mScreenScale)
+    // The last gate for every source: within the range a display has, or ignored.
+    scale = LimitScreenScale(scale);
+    if (scale == 0. || scale == mScreenScale)
         return;
     mScreenScale = scale;
     mWindow->ResizeWindow(WindowWidth(), WindowHeight());

@@ -1,6 +1,8 @@
 #include "ui/X11EditorWindow.h"
 
 #include "ui/IGraphics.h"
+#include "ui/ScreenScale.h"
+#include "ui/X11ConnectionGuard.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -62,11 +64,6 @@ double DpiFromResources(std::string_view resources)
     return 0.;
 }
 
-int IgnoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 } // namespace
 
 std::unique_ptr<X11EditorWindow> X11EditorWindow::Open(unsigned long parent, double fixedScreenScale)
@@ -76,22 +73,24 @@ std::unique_ptr<X11EditorWindow> X11EditorWindow::Open(unsigned long parent, dou
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
-    // A parent that is not a window would end the process in Xlib's default error handler.
+    // From here on no error on this connection can end the process; a parent that is not a window
+    // is only refused.
+    auto guard = std::make_unique<X11ConnectionGuard>(display);
     XWindowAttributes attributes;
-    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreXError);
     const Status found = XGetWindowAttributes(display, static_cast<Window>(parent), &attributes);
     XSync(display, False);
-    XSetErrorHandler(previous);
-    if (!found)
+    if (!found || guard->Failed())
     {
         XCloseDisplay(display);
-        return nullptr;
+        return nullptr; // the guard goes after the display it watches
     }
-    return std::unique_ptr<X11EditorWindow>(new X11EditorWindow(display, parent, fixedScreenScale));
+    return std::unique_ptr<X11EditorWindow>(
+        new X11EditorWindow(display, std::move(guard), parent, fixedScreenScale));
 }
 
-X11EditorWindow::X11EditorWindow(Display* display, unsigned long parent, double fixedScreenScale)
-    : EditorWindow(1.), mDisplay(display), mFixedScreenScale(fixedScreenScale)
+X11EditorWindow::X11EditorWindow(Display* display, std::unique_ptr<X11ConnectionGuard> guard, unsigned long parent,
+                                 double fixedScreenScale)
+    : EditorWindow(1.), mDisplay(display), mGuard(std::move(guard)), mFixedScreenScale(fixedScreenScale)
 {
     const int screen = DefaultScreen(mDisplay);
     XSetWindowAttributes attributes{};
@@ -128,9 +127,14 @@ X11EditorWindow::X11EditorWindow(Display* display, unsigned long parent, double 
 
 X11EditorWindow::~X11EditorWindow()
 {
-    // The host may have destroyed its window, and ours with it, before it closes the editor: the
-    // errors that leaves are no reason to end the host's process in Xlib's default handler.
-    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreXError);
+    // The host may have destroyed its window, and ours with it, before it closes the editor, or the
+    // X server may be gone: the guard takes the errors that leaves.
+    if (mGuard->ConnectionLost())
+    {
+        // Cairo's X surface waits for ever to flush into a dead connection, and closing the display
+        // runs cairo's hook for it: both are left as they are, a small loss once the server is gone.
+        return;
+    }
     cairo_surface_destroy(mWindowSurface);
     if (!mWindowGone)
         XDestroyWindow(mDisplay, mWindow);
@@ -138,8 +142,8 @@ X11EditorWindow::~X11EditorWindow()
     XFreeCursor(mDisplay, mResizeCursor);
     XFreeCursor(mDisplay, mBlankCursor);
     XSync(mDisplay, False);
-    XSetErrorHandler(previous);
     XCloseDisplay(mDisplay);
+    mGuard.reset();
 }
 
 std::unique_ptr<X11EditorWindow> X11EditorWindow::OpenTopLevel(const char* title, double fixedScreenScale)
@@ -147,8 +151,9 @@ std::unique_ptr<X11EditorWindow> X11EditorWindow::OpenTopLevel(const char* title
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
+    auto guard = std::make_unique<X11ConnectionGuard>(display);
     const Window root = DefaultRootWindow(display);
-    std::unique_ptr<X11EditorWindow> window(new X11EditorWindow(display, root, fixedScreenScale));
+    std::unique_ptr<X11EditorWindow> window(new X11EditorWindow(display, std::move(guard), root, fixedScreenScale));
     window->MakeTopLevel(title);
     return window;
 }
@@ -174,8 +179,20 @@ void X11EditorWindow::SetSizeHints()
     XFree(hints);
 }
 
+bool X11EditorWindow::Failed() const
+{
+    return mWindowGone || mGuard->Failed();
+}
+
+bool X11EditorWindow::Usable() const
+{
+    return !mWindowGone && !mGuard->ConnectionLost();
+}
+
 void X11EditorWindow::Map()
 {
+    if (!Usable())
+        return;
     XMapWindow(mDisplay, mWindow);
     XFlush(mDisplay);
 }
@@ -196,6 +213,8 @@ void X11EditorWindow::ShowCursor()
 void X11EditorWindow::HideMouseCursor(bool hide)
 {
     mCursorHidden = hide;
+    if (!Usable())
+        return;
     if (hide)
         XDefineCursor(mDisplay, mWindow, mBlankCursor);
     else
@@ -208,6 +227,8 @@ void X11EditorWindow::MoveMouseCursor(float x, float y)
     const double k = PixelsPerUnit();
     const int px = static_cast<int>(std::lround(x * k));
     const int py = static_cast<int>(std::lround(y * k));
+    if (!Usable())
+        return;
     XWarpPointer(mDisplay, None, mWindow, 0, 0, 0, 0, px, py);
     XFlush(mDisplay);
     // The motion the warp causes is no movement of the user's.
@@ -218,15 +239,15 @@ void X11EditorWindow::MoveMouseCursor(float x, float y)
 void X11EditorWindow::SetMouseCursor(ECursor cursor)
 {
     mCursor = cursor;
-    if (!mCursorHidden)
+    if (!mCursorHidden && Usable())
         ShowCursor();
 }
 
 void X11EditorWindow::ResizeWindow(int width, int height)
 {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    if ((width == mWidth && height == mHeight) || mWindowGone)
+    width = std::clamp(width, 1, kMaxWindowSide);
+    height = std::clamp(height, 1, kMaxWindowSide);
+    if ((width == mWidth && height == mHeight) || !Usable())
         return;
     mWidth = width;
     mHeight = height;
@@ -240,7 +261,7 @@ double X11EditorWindow::GetExactScreenScale() const
 {
     if (mFixedScreenScale > 0.)
         return mFixedScreenScale;
-    if (mResourcesChanged)
+    if (mResourcesChanged && !mGuard->ConnectionLost())
     {
         mResourcesChanged = false;
         mResourceScale = ReadResourceScale();
@@ -266,12 +287,13 @@ double X11EditorWindow::ReadResourceScale() const
             dpi = DpiFromResources(std::string_view(reinterpret_cast<const char*>(data), count));
         XFree(data);
     }
-    return dpi > 0. ? dpi / 96. : 1.;
+    // A resource of 9600 dpi (or 1) is held to what a display has.
+    return dpi > 0. ? LimitScreenScale(dpi / 96.) : 1.;
 }
 
 void X11EditorWindow::Present(int x, int y, int width, int height)
 {
-    if (!mImage || mWindowGone || width <= 0 || height <= 0)
+    if (!mImage || !Usable() || width <= 0 || height <= 0)
         return;
     cairo_t* cr = cairo_create(mWindowSurface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -291,7 +313,8 @@ int X11EditorWindow::EventFd() const
 void X11EditorWindow::ProcessEvents(IGraphics& graphics)
 {
     mGraphics = &graphics;
-    while (XPending(mDisplay) > 0)
+    // Xlib's XNextEvent must never run on a lost connection (its queue stays empty for ever).
+    while (!mGuard->ConnectionLost() && XPending(mDisplay) > 0 && !mGuard->ConnectionLost())
     {
         XEvent event;
         XNextEvent(mDisplay, &event);

@@ -10,6 +10,8 @@ union _XEvent;
 namespace dyx
 {
 
+class X11ConnectionGuard;
+
 // The editor's window on X11: a child window inside the window the host lends, on its own connection
 // to the X server, drawn by copying the editor's image with Cairo. Presses, releases, motion, the
 // wheel (buttons 4 and 5, one notch each), double-clicks within the system's interval, entering and
@@ -38,6 +40,9 @@ public:
     int DoubleClickMs() const { return mDoubleClickMs; }
     // Shows the window inside its parent.
     void Map();
+    // True once the window can no longer be shown: the X server went away, or the window went with
+    // its parent. Nothing is sent to the server any more then; the owner should close the editor.
+    bool Failed() const;
     // True once the window manager's close button of a top-level window was pressed.
     bool CloseRequested() const { return mCloseRequested; }
     // Logical units per physical pixel follow the editor's scales.
@@ -57,7 +62,10 @@ public:
     int EventFd() const override;
 
 private:
-    X11EditorWindow(Display* display, unsigned long parent, double fixedScreenScale);
+    X11EditorWindow(Display* display, std::unique_ptr<X11ConnectionGuard> guard, unsigned long parent,
+                    double fixedScreenScale);
+    // Requests still mean something: the window exists and the connection lives.
+    bool Usable() const;
     double PixelsPerUnit() const;
     void MakeTopLevel(const char* title);
     void SetSizeHints();
@@ -66,6 +74,7 @@ private:
     double ReadResourceScale() const;
 
     Display* mDisplay;
+    std::unique_ptr<X11ConnectionGuard> mGuard;
     unsigned long mWindow = 0;
     double mFixedScreenScale;
     // Xft.dpi / 96 as last read, and whether the resources changed since.

@@ -307,9 +307,8 @@ AAXViewSize IPlugAAX::GetEditorViewSize() const
     EditorState state;
     if (!GetOpenEditorState(state))
         state = GetRememberedEditorState();
-    // Zeros mean no size was ever remembered. Other values may come from a damaged chunk: keep them
-    // within what the editor can be.
-    if (state.width <= 0 || state.height <= 0 || !(state.scale > 0.f) || !std::isfinite(state.scale))
+    // Zeros mean no size was ever remembered; a block from a damaged chunk is ignored as a whole.
+    if (!IsUsableEditorState(state))
         return {config.plugWidth, config.plugHeight};
 
     const double scale = std::clamp(static_cast<double>(state.scale), kMinDrawScale, kMaxDrawScale);

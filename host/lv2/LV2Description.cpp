@@ -1,5 +1,7 @@
 #include "host/lv2/LV2Description.h"
 
+#include "host/lv2/LV2EditorBlockMessages.h"
+
 #include "host/IParam.h"
 #include "host/lv2/LV2PortLayout.h"
 #include "host/lv2/LV2URIs.h"
@@ -24,6 +26,7 @@ constexpr const char* kPrefixes = "@prefix atom:   <http://lv2plug.in/ns/ext/ato
                                   "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
                                   "@prefix rdf:    <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                   "@prefix rdfs:   <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                  "@prefix rsz:    <http://lv2plug.in/ns/ext/resize-port#> .\n"
                                   "@prefix state:  <http://lv2plug.in/ns/ext/state#> .\n"
                                   "@prefix ui:     <http://lv2plug.in/ns/extensions/ui#> .\n"
                                   "@prefix units:  <http://lv2plug.in/ns/extensions/units#> .\n"
@@ -168,6 +171,9 @@ void WritePort(std::ostringstream& out, const IPluginBase& plugin, const LV2Port
         out << "        atom:bufferType atom:Sequence ;\n"
             << "        atom:supports patch:Message ;\n"
             << "        lv2:portProperty lv2:connectionOptional ;\n";
+        // The host sizes the notify buffer for the answer to a patch:Get.
+        if (port.kind == Kind::kEditorOutput)
+            out << "        rsz:minimumSize " << LV2EditorBlockMessages::kNotifyBufferBytes << " ;\n";
         break;
     default:
         break;

@@ -27,6 +27,10 @@ public:
         kSet,
     };
 
+    // The notify buffer the plug-in's answer needs: a sequence holding one patch:Set of the block
+    // takes under 128 bytes; 256 leaves room for any host's own counting of headers.
+    static constexpr std::uint32_t kNotifyBufferBytes = 256;
+
     explicit LV2EditorBlockMessages(const LV2_URID_Map& map);
 
     // atom:eventTransfer, the protocol of atoms written to and from the user interface.

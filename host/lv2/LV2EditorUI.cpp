@@ -1,5 +1,6 @@
 #include "host/lv2/LV2EditorUI.h"
 
+#include "host/EditorBlockRule.h"
 #include "host/IParam.h"
 #include "host/lv2/LV2Features.h"
 #include "host/lv2/LV2PortValue.h"
@@ -8,6 +9,7 @@
 #include "ui/EditorImage.h"
 #include "ui/IGraphics.h"
 #include "ui/LayoutEditor.h"
+#include "ui/ScreenScale.h"
 #include "ui/X11EditorWindow.h"
 
 #include <lv2/atom/atom.h>
@@ -28,6 +30,12 @@ namespace
 bool SameBlock(const IEditorDelegate::EditorState& a, const IEditorDelegate::EditorState& b)
 {
     return a.width == b.width && a.height == b.height && a.scale == b.scale;
+}
+
+// The plug-in's rule for an editor block from outside.
+bool UsableBlock(const IEditorDelegate::EditorState& block)
+{
+    return ClassifyEditorBlock(block.width, block.height, block.scale, kDYXConfig) == EditorBlockKind::kUsable;
 }
 
 // Room for one patch:Get or patch:Set of the editor block.
@@ -97,8 +105,9 @@ void LV2EditorUI::ReadFeatures(const LV2_Feature* const* features)
         {
             float scale = 0.f;
             std::memcpy(&scale, o->value, sizeof scale);
-            if (std::isfinite(scale) && scale > 0.f)
-                mScaleFactor = scale;
+            // A host's 16 or 1e30 is held to what a display has; NaN, infinities and 0 say nothing.
+            if (const double limited = LimitScreenScale(scale); limited > 0.)
+                mScaleFactor = limited;
         }
     }
 }
@@ -117,7 +126,7 @@ bool LV2EditorUI::OpenEditor(std::unique_ptr<X11EditorWindow> window)
     mBackend = backend.get();
     mGraphics = MakeEditorGraphics(*this, std::move(backend));
     // The block as last known; the editor limits what it cannot show.
-    if (mBlock.width != 0 && mBlock.height != 0 && mBlock.scale != 0.f)
+    if (UsableBlock(mBlock))
         mGraphics->Resize(mBlock.width, mBlock.height, mBlock.scale);
     mGraphics->SetScreenScale(OpeningScreenScale(mWindow->GetExactScreenScale()));
     mWindow->SetGraphics(mGraphics.get());
@@ -165,9 +174,9 @@ IEditorDelegate::EditorState LV2EditorUI::CurrentEditorBlock() const
 
 void LV2EditorUI::ApplyEditorBlock(const EditorState& block)
 {
-    // An all-zero or partly zero block says nothing about a size (as when restoring a state into
-    // an open editor).
-    if (block.width == 0 || block.height == 0 || block.scale == 0.f)
+    // A block that is not set says nothing about a size (as when restoring a state into an open
+    // editor); one the editor never writes (a damaged chunk) is ignored as a whole.
+    if (!UsableBlock(block))
         return;
     mBlock = block;
     if (mGraphics)
@@ -250,8 +259,16 @@ void LV2EditorUI::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_
 int LV2EditorUI::Idle()
 {
     if (!mGraphics)
-        return 0;
+        return mWindowFailed ? 1 : 0;
     mWindow->ProcessEvents(*mGraphics);
+    if (mWindow->Failed())
+    {
+        // The X server went away or the host destroyed our window: the editor ends here (its
+        // window is closed without a word to the server) and the host hears it is gone.
+        mWindowFailed = true;
+        CloseEditor();
+        return 1;
+    }
     if (mWindow->CloseRequested())
     {
         CloseEditor();
@@ -275,6 +292,7 @@ int LV2EditorUI::Show()
         X11EditorWindow::OpenTopLevel(kDYXConfig.pluginName, mScaleFactor);
     if (!window)
         return 1;
+    mWindowFailed = false;
     OpenEditor(std::move(window));
     return 0;
 }

@@ -95,6 +95,8 @@ private:
     const LV2UI_Touch* mHostTouch = nullptr;
     std::optional<LV2EditorBlockMessages> mMessages;
     double mScaleFactor = 0.; // ui:scaleFactor; 0: the display's own (Xft.dpi / 96)
+    // The window failed (X server gone, window destroyed): idle() reports it until a new one opens.
+    bool mWindowFailed = false;
 
     double mMeterReading = 0.;
     // The editor block as last known (the plug-in's, or the editor's own after a resize), and as

@@ -1,5 +1,6 @@
 #include "host/lv2/LV2Instance.h"
 
+#include "host/EditorBlockRule.h"
 #include "host/aax/AAXEntry.h"
 #include "host/lv2/LV2Features.h"
 #include "host/lv2/LV2PortValue.h"
@@ -90,7 +91,9 @@ void LV2Instance::ConnectPort(std::uint32_t port, void* data)
 
 void LV2Instance::Activate()
 {
-    mDYX.ResetProcessing();
+    // A host re-activates (on a relocation, before an export) to hear the same audio as from a new
+    // instance: nothing from before may remain.
+    mDYX.ForgetProcessingHistory();
 }
 
 void LV2Instance::Run(std::uint32_t sampleCount)
@@ -146,8 +149,12 @@ void LV2Instance::ReadEditorMessages()
             mEditorBlockAsked = true;
             break;
         case LV2EditorBlockMessages::Kind::kSet:
+            // Only a block the editor could have written (or "not set") is kept; any other is
+            // ignored as a whole, so that the chunk never stores it and no editor opens at it.
             // Three relaxed words, read by Save on any thread.
-            mDYX.RememberEditorState(state);
+            if (ClassifyEditorBlock(state.width, state.height, state.scale, mDYX.GetConfig()) !=
+                EditorBlockKind::kForeign)
+                mDYX.RememberEditorState(state);
             break;
         case LV2EditorBlockMessages::Kind::kOther:
             break;
@@ -201,6 +208,16 @@ void LV2Instance::WriteOutputPorts()
         *meter = static_cast<float>(mDYX.MeterReadingForEditor());
 }
 
+void LV2Instance::WriteEmptySequence(LV2_Atom_Sequence& out) const
+{
+    // Nothing to say, in a form every host reads.
+    out.atom.size = sizeof(LV2_Atom_Sequence_Body);
+    if (mEditorMessages)
+        out.atom.type = mEditorMessages->Sequence();
+    out.body.unit = 0;
+    out.body.pad = 0;
+}
+
 void LV2Instance::WriteEditorMessages()
 {
     auto* out = static_cast<LV2_Atom_Sequence*>(mPorts[static_cast<std::size_t>(mLayout.EditorOutputPort())]);
@@ -209,14 +226,19 @@ void LV2Instance::WriteEditorMessages()
     // The host put the buffer's capacity into the header (taken as the whole buffer, to be safe
     // with hosts that count the header in it).
     const std::uint32_t capacity = out->atom.size;
+    if (capacity < sizeof(LV2_Atom))
+        return; // not even room for a header; nothing can be written
     if (capacity < sizeof(LV2_Atom_Sequence))
+    {
+        // Room for the header alone: a sequence without a body holds no events.
+        out->atom.size = 0;
+        if (mEditorMessages)
+            out->atom.type = mEditorMessages->Sequence();
         return;
+    }
     if (!mEditorMessages)
     {
-        // Nothing to say, in a form every host reads: an empty sequence.
-        out->atom.size = sizeof(LV2_Atom_Sequence_Body);
-        out->body.unit = 0;
-        out->body.pad = 0;
+        WriteEmptySequence(*out);
         return;
     }
     lv2_atom_forge_set_buffer(&mForge, reinterpret_cast<std::uint8_t*>(out), capacity);
@@ -231,6 +253,12 @@ void LV2Instance::WriteEditorMessages()
         mEditorBlockAsked = !sent;
         if (!sent && restored)
             mEditorBlockRestored.store(true, std::memory_order_relaxed);
+        if (!sent)
+        {
+            // The forge stopped inside the event: what it wrote is no event at all.
+            WriteEmptySequence(*out);
+            return;
+        }
     }
     lv2_atom_forge_pop(&mForge, &sequence);
 }

@@ -3,6 +3,7 @@
 #include "host/lv2/LV2EditorBlockMessages.h"
 #include "host/lv2/LV2PortLayout.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -56,6 +57,8 @@ private:
     void RenderAudio(std::uint32_t sampleCount);
     void WriteOutputPorts();
     void WriteEditorMessages();
+    // Needs a buffer of at least sizeof(LV2_Atom_Sequence).
+    void WriteEmptySequence(LV2_Atom_Sequence& out) const;
 
     std::unique_ptr<IPlugAAX> mPlug;
     DYX& mDYX;

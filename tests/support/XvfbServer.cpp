@@ -120,6 +120,22 @@ XvfbServer::~XvfbServer()
     }
 }
 
+void XvfbServer::Kill()
+{
+    if (mDisplay)
+        XCloseDisplay(mDisplay);
+    mDisplay = nullptr;
+    if (mPid > 0)
+    {
+        kill(mPid, SIGKILL);
+        int status = 0;
+        while (waitpid(mPid, &status, 0) < 0)
+        {
+        }
+        mPid = -1;
+    }
+}
+
 void SendWindowManagerClose(Display* display, unsigned long window)
 {
     XEvent event{};

@@ -27,6 +27,10 @@ public:
     const std::string& Name() const { return mName; }
     // The test's own connection to the server.
     Display* Connection() const { return mDisplay; }
+    // Ends the server abruptly (SIGKILL), as a crash would, after closing the test's own connection
+    // (which Xlib's default handler would otherwise answer by ending the test). Connection() is
+    // null afterwards.
+    void Kill();
 
 private:
     pid_t mPid = -1;
