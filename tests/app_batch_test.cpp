@@ -339,7 +339,7 @@ const RefusedCase kRefusedCases[] = {
     {"SameNameAfterTheSuffix",
      {"render", "a/x.wav", "a/x-dyx.wav", "-o", "a", "--suffix", "-dyx"},
      "OUT a/x-dyx.wav: is the IN file"},
-    {"OutputOverAnInput", {"render", "a/x.wav", "b/x.wav", "-o", "a"}, "OUT a/x.wav: is the IN file"},
+    {"OutputOverAnInput", {"render", "b/x.wav", "-o", "b", "--force"}, "OUT b/x.wav: is the IN file"},
     {"ExistingOutput", {"render", "a/x.wav", "-o", "b"}, "OUT b/x.wav: exists; add --force"},
     {"StandardInputInABatch", {"render", "-", "a/x.wav", "-o", "out"}, "IN -: standard input has no name"},
     {"SidechainFromStandardInput",
