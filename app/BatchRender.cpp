@@ -39,10 +39,10 @@ BatchOutcome RenderOne(const RenderRequest& settings, const BatchEntry& entry, s
         outcome.error = e.what();
     }
     reporter.Messages(err.str());
-    if (outcome.succeeded)
-        reporter.FileProgress(index, 1.);
-    else
+    if (!outcome.succeeded)
         reporter.Error(outcome.error);
+    // A failed file is finished too: the bar still reaches the end.
+    reporter.FileProgress(index, 1.);
     return outcome;
 }
 

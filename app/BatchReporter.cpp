@@ -34,7 +34,7 @@ void BatchReporter::FileProgress(std::size_t file, double fraction)
     const int filled = percent * kBarWidth / 100;
     mErr << "\rrendering [" << std::string(static_cast<std::size_t>(filled), '#')
          << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << "] " << percent << "%, "
-         << done << " of " << mFractions.size() << " files" << std::flush;
+         << done << " of " << mFractions.size() << " files done" << std::flush;
 }
 
 void BatchReporter::Messages(const std::string& lines)
