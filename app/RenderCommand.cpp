@@ -179,7 +179,7 @@ void AddRenderCommand(CLI::App& app)
                      "IN OUT (IN: an audio file, - for standard input; OUT: a WAV file, - for standard "
                      "output), or IN... with --out-dir")
         ->required()
-        ->type_name("IN OUT | IN...");
+        ->type_name("PATH");
     command
         ->add_option("-o,--out-dir", options->outDir,
                      "Render every IN into this folder (created if missing), each as its own name with .wav")
