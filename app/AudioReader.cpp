@@ -7,6 +7,13 @@
 namespace dyx
 {
 
+namespace
+{
+
+constexpr double kIntegerScale = 1. / 2147483648.;
+
+} // namespace
+
 AudioReader::AudioReader(const std::string& path, const std::string& role)
     : mPath(path), mName(role + " " + path)
 {
@@ -24,6 +31,34 @@ AudioReader::AudioReader(const std::string& path, const std::string& role)
     mChannels = info.channels;
     mSampleRate = info.samplerate;
     mFrames = info.frames;
+    mSubtype = info.format & SF_FORMAT_SUBMASK;
+    switch (mSubtype)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+        mIntegerSamples = true;
+        break;
+    default:
+        break;
+    }
+}
+
+SampleFormat AudioReader::NativeFormat() const
+{
+    switch (mSubtype)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+        return SampleFormat::kPcm16;
+    case SF_FORMAT_PCM_24:
+        return SampleFormat::kPcm24;
+    default:
+        return SampleFormat::kFloat;
+    }
 }
 
 AudioReader::~AudioReader()
@@ -41,7 +76,19 @@ int AudioReader::Read(std::vector<std::vector<float>>& channels, int frames)
         return 0;
 
     mInterleaved.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(mChannels));
-    const sf_count_t got = sf_readf_float(mFile, mInterleaved.data(), frames);
+    sf_count_t got = 0;
+    if (mIntegerSamples)
+    {
+        // Integers arrive left-justified in 32 bits and are scaled by 2^-31, the inverse of the
+        // writer's 2^(bits-1): integer audio that passes through unchanged is written back as it was.
+        mIntegers.resize(mInterleaved.size());
+        got = sf_readf_int(mFile, mIntegers.data(), frames);
+        const std::size_t samples = static_cast<std::size_t>(got > 0 ? got : 0) * static_cast<std::size_t>(mChannels);
+        for (std::size_t i = 0; i < samples; ++i)
+            mInterleaved[i] = static_cast<float>(static_cast<double>(mIntegers[i]) * kIntegerScale);
+    }
+    else
+        got = sf_readf_float(mFile, mInterleaved.data(), frames);
     if (got < frames && sf_error(mFile) != SF_ERR_NO_ERROR)
         throw Failure(mName + ": read error: " + sf_strerror(mFile));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AudioWriter.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@ namespace dyx
 {
 
 // Reads any file libsndfile understands, block by block, as 32-bit samples per channel: a whole
-// hour of audio never has to sit in memory.
+// hour of audio never has to sit in memory. Integer samples are scaled by 1/2^(bits-1), exactly.
 class AudioReader
 {
 public:
@@ -26,6 +28,10 @@ public:
     int SampleRate() const { return mSampleRate; }
     // As the file's header says; reading stops at the real end either way.
     std::int64_t Frames() const { return mFrames; }
+    // The writable format closest to the file's own samples without losing any: pcm16 for 8- and
+    // 16-bit integers, pcm24 for 24-bit, float for everything else (32-bit integers, float, double,
+    // compressed formats).
+    SampleFormat NativeFormat() const;
 
     // Reads up to `frames` frames into `channels` (resized to Channels() buffers of at least
     // `frames` samples). Returns the frames read; 0 at the end.
@@ -38,7 +44,10 @@ private:
     int mChannels = 0;
     int mSampleRate = 0;
     std::int64_t mFrames = 0;
+    int mSubtype = 0;
+    bool mIntegerSamples = false;
     std::vector<float> mInterleaved;
+    std::vector<int> mIntegers;
 };
 
 } // namespace dyx

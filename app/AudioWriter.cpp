@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -85,25 +86,20 @@ bool FixPeakStamp(const std::string& path)
     return true;
 }
 
-// Full scale for the integer formats; NaN has no sensible level and becomes silence.
-float Clip(float x, std::int64_t& clipped)
+// Integer samples scale by 2^(bits-1) both ways, as the reader does: -1 is the lowest code and
+// every code read in is written back unchanged. Beyond full scale (and NaN, which has no sensible
+// level and becomes silence) counts as clipped; +1 itself lands one code below, on the highest.
+int ToInteger(float x, int bits, std::int64_t& clipped)
 {
-    if (std::isnan(x))
-    {
+    const double scale = static_cast<double>(1 << (bits - 1));
+    const double highest = scale - 1.;
+    double code = 0.;
+    if (std::isnan(x) || x > 1.f || x < -1.f)
         ++clipped;
-        return 0.f;
-    }
-    if (x > 1.f)
-    {
-        ++clipped;
-        return 1.f;
-    }
-    if (x < -1.f)
-    {
-        ++clipped;
-        return -1.f;
-    }
-    return x;
+    if (!std::isnan(x))
+        code = std::clamp(std::nearbyint(static_cast<double>(x) * scale), -scale, highest);
+    // libsndfile takes integers left-justified in 32 bits.
+    return static_cast<int>(code) * (1 << (32 - bits));
 }
 
 } // namespace
@@ -167,21 +163,31 @@ void AudioWriter::Write(const float* const* channels, int frames)
 {
     if (frames <= 0)
         return;
-    mInterleaved.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(mChannels));
-    const bool clip = mFormat != SampleFormat::kFloat;
+    const std::size_t samples = static_cast<std::size_t>(frames) * static_cast<std::size_t>(mChannels);
+    const int bits = mFormat == SampleFormat::kFloat ? 0 : BytesPerSample(mFormat) * 8;
+    if (bits)
+        mIntegers.resize(samples);
+    else
+        mInterleaved.resize(samples);
     for (int c = 0; c < mChannels; ++c)
         for (int i = 0; i < frames; ++i)
         {
             const float x = channels[c][i];
-            mInterleaved[static_cast<std::size_t>(i) * static_cast<std::size_t>(mChannels) +
-                         static_cast<std::size_t>(c)] = clip ? Clip(x, mClipped) : x;
+            const std::size_t at =
+                static_cast<std::size_t>(i) * static_cast<std::size_t>(mChannels) + static_cast<std::size_t>(c);
+            if (bits)
+                mIntegers[at] = ToInteger(x, bits, mClipped);
+            else
+                mInterleaved[at] = x;
         }
     if (!mRf64 &&
         (static_cast<std::uint64_t>(mFramesWritten) + static_cast<std::uint64_t>(frames)) * mFrameBytes >
             mPlainWavDataLimit)
         throw Failure(mDisplayName + ": the input runs longer than its header announced, beyond the " +
                       std::to_string(mPlainWavDataLimit) + " bytes of audio a WAV file holds");
-    if (sf_writef_float(mFile, mInterleaved.data(), frames) != frames)
+    const sf_count_t written = bits ? sf_writef_int(mFile, mIntegers.data(), frames)
+                                    : sf_writef_float(mFile, mInterleaved.data(), frames);
+    if (written != frames)
         throw Failure(mDisplayName + ": write error: " + sf_strerror(mFile));
     mFramesWritten += frames;
 }

@@ -27,8 +27,9 @@ const char* SampleFormatName(SampleFormat format);
 // needs room beside the data.
 inline constexpr std::uint64_t kPlainWavDataLimit = 0xFFFFFFFFull - (1u << 16);
 
-// Writes a WAV file block by block. For integer formats, samples beyond full scale are clipped
-// (and counted) here, so the result never depends on the library's own overflow handling.
+// Writes a WAV file block by block. For integer formats, samples are scaled by 2^(bits-1) (the
+// reader's inverse, so integer audio passed through is written back bit for bit) and samples
+// beyond full scale are clipped (and counted) here, so the result never depends on the library's own overflow handling.
 // The file is plain WAV when the expected frames fit in one, RF64 otherwise (and RF64 turns into
 // WAV again when the data ends up fitting after all); a plain WAV never grows past its limit.
 // The PEAK chunk of float files carries a fixed time stamp, so that the same render gives the
@@ -69,6 +70,7 @@ private:
     std::int64_t mFramesWritten = 0;
     std::int64_t mClipped = 0;
     std::vector<float> mInterleaved;
+    std::vector<int> mIntegers;
 };
 
 // Throws a Failure naming `displayName` unless `path` reads back as audio with exactly these

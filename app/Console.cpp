@@ -29,6 +29,11 @@ void Console::Info(const std::string& message)
 
 void Console::Progress(std::int64_t done, std::int64_t total)
 {
+    if (mProgressListener)
+    {
+        mProgressListener(done, total);
+        return;
+    }
     if (!mProgressAllowed || total <= 0)
         return;
     const int percent = static_cast<int>(done >= total ? 100 : done * 100 / total);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace dyx
 {
@@ -17,8 +19,13 @@ public:
     void Warning(const std::string& message);
     void Info(const std::string& message);
 
-    // Redraws the bar when the whole-percent figure changes; Finish() wipes it.
+    // Redraws the bar when the whole-percent figure changes; Finish() wipes it. With a listener,
+    // the listener hears every call instead (a batch draws one bar for all its files).
     void Progress(std::int64_t done, std::int64_t total);
+    void SetProgressListener(std::function<void(std::int64_t done, std::int64_t total)> listener)
+    {
+        mProgressListener = std::move(listener);
+    }
     void FinishProgress();
 
     bool Quiet() const { return mQuiet; }
@@ -34,6 +41,7 @@ private:
     bool mProgressAllowed;
     int mLastPercent = -1;
     int mWarnings = 0;
+    std::function<void(std::int64_t, std::int64_t)> mProgressListener;
 };
 
 } // namespace dyx

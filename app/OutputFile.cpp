@@ -145,6 +145,8 @@ OutputTarget ResolveOutputTarget(const std::string& path, const std::string& opt
 {
     if (path.empty())
         throw UsageError(option + ": the file name is empty");
+    if (path == "-")
+        return {path, OutputTarget::Kind::kStandardOutput};
     struct stat entry
     {
     };
@@ -194,13 +196,27 @@ OutputTarget ResolveOutputTarget(const std::string& path, const std::string& opt
     return target;
 }
 
+bool WritesToStandardOutput(const std::string& path)
+{
+    if (path == "-")
+        return true;
+    struct stat target
+    {
+    };
+    struct stat out
+    {
+    };
+    return ::stat(path.c_str(), &target) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+           target.st_dev == out.st_dev && target.st_ino == out.st_ino;
+}
+
 OutputFile::OutputFile(const std::string& path, const std::string& option, bool overwrite)
     : mPath(path), mOption(option), mTarget(ResolveOutputTarget(path, option, overwrite)),
       mOverwrite(overwrite)
 {
     const fs::path target(mTarget.path);
     fs::path folder;
-    if (mTarget.kind == OutputTarget::Kind::kStream)
+    if (mTarget.kind != OutputTarget::Kind::kFile)
     {
         std::error_code error;
         folder = fs::temp_directory_path(error);
@@ -243,14 +259,19 @@ void OutputFile::CopyIntoStream()
     Descriptor in(::open(mTempPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.Get() < 0)
         throw fail("cannot read back the finished content");
+    // Standard output is written through a copy of its descriptor, wherever it leads (a pipe, a
+    // file opened for appending), and stays open for the rest of the tool.
+    const bool standardOutput = mTarget.kind == OutputTarget::Kind::kStandardOutput;
     // Opening a FIFO waits for its reader; an interruption meanwhile still ends the tool cleanly.
-    Descriptor out(::open(mTarget.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    Descriptor out(standardOutput ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)
+                                  : ::open(mTarget.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
     if (out.Get() < 0)
-        throw fail("cannot open it for writing");
+        throw fail(standardOutput ? "cannot write to standard output" : "cannot open it for writing");
     struct stat opened
     {
     };
-    if (::fstat(out.Get(), &opened) != 0 || !(S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode)))
+    if (!standardOutput &&
+        (::fstat(out.Get(), &opened) != 0 || !(S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode))))
         throw Failure(mOption + " " + mPath + ": is no longer a device or FIFO; nothing written");
     char buffer[1 << 16];
     for (;;)
@@ -297,7 +318,7 @@ void OutputFile::MoveIntoPlace()
 void CommitOutputs(const std::vector<OutputFile*>& files)
 {
     for (OutputFile* file : files)
-        if (file && !file->mCommitted && file->mTarget.kind == OutputTarget::Kind::kStream)
+        if (file && !file->mCommitted && file->mTarget.kind != OutputTarget::Kind::kFile)
             file->CopyIntoStream();
     const auto lock = LockPendingFiles();
     for (OutputFile* file : files)
@@ -313,7 +334,8 @@ void RefuseClashingPaths(const std::vector<NamedPath>& inputs, const std::vector
         if (outPath.empty())
             continue;
         for (const auto& [inName, inPath] : inputs)
-            if (!inPath.empty() && SameFile(outPath, inPath))
+            // "-" reads standard input as an input and writes standard output as an output.
+            if (!inPath.empty() && !(inPath == "-" && outPath == "-") && SameFile(outPath, inPath))
                 throw UsageError(outName + " " + outPath + ": is the " + inName +
                                  " file; refusing to overwrite it");
         for (std::size_t other = 0; other < o; ++other)

@@ -16,6 +16,7 @@ struct OutputTarget
     {
         kFile,   // a regular file, or a new one
         kStream, // a character device or a FIFO: the finished content is copied into it
+        kStandardOutput, // "-": the finished content is copied to the tool's standard output
     };
     std::string path; // the name given, or a link's resolved target
     Kind kind = Kind::kFile;
@@ -23,12 +24,19 @@ struct OutputTarget
 
 // Checks `path` as an output without creating anything: a usage error for a refused target, or
 // for an existing one while `overwrite` is false. `option` names the file in messages.
+// "-" names standard output and needs no `overwrite`.
 OutputTarget ResolveOutputTarget(const std::string& path, const std::string& option, bool overwrite);
+
+// True when `path` is "-" or names the file, pipe or device the tool's standard output already
+// goes to (/dev/stdout, or the file stdout was redirected into): messages then belong on stderr.
+bool WritesToStandardOutput(const std::string& path);
 
 // A file the tool produces, written under a temporary name and moved into place only by
 // Commit(): a failed or interrupted command leaves no half-written file and never damages
 // the file that was there before. The temporary file lies beside the target (so that the move is a
-// rename within one folder), or in the system's temporary folder for a device or FIFO.
+// rename within one folder), or in the system's temporary folder for a device, a FIFO or standard
+// output. Those get the finished content only after it was read back, so a pipe never receives
+// half a file, and a WAV header always holds its true sizes (a pipe cannot be rewound to fix it).
 class OutputFile
 {
 public:

@@ -3,6 +3,7 @@
 #include "app/CommandError.h"
 #include "app/TextTable.h"
 #include "host/IEditorDelegate.h"
+#include "plugin/DYXConfig.h"
 
 #include <charconv>
 #include <cmath>
@@ -78,6 +79,33 @@ std::optional<double> ReadNumber(std::string_view text, const IParam& param)
 }
 
 
+// The panel labels the Bypass parameter's button as the plug-in's power: 1 runs the compressor.
+constexpr std::string_view kPowerAlias = "Power";
+
+bool IsBypass(int index, const IEditorDelegate& parameters)
+{
+    return index == kBypass && SameIgnoringCase(parameters.GetParam(index)->GetName(), "Bypass");
+}
+
+// A two-position parameter; On and Off say which position without knowing its display texts.
+bool IsSwitch(const IParam& param)
+{
+    const int kind = param.GetKind();
+    return (kind == kParamKindInt || kind == kParamKindBool) && param.GetMin() == 0. && param.GetMax() == 1.;
+}
+
+// On/Off, true/false, yes/no in any letter case; nothing for any other text.
+std::optional<double> SwitchWord(std::string_view text)
+{
+    for (const char* on : {"on", "true", "yes"})
+        if (SameIgnoringCase(text, on))
+            return 1.;
+    for (const char* off : {"off", "false", "no"})
+        if (SameIgnoringCase(text, off))
+            return 0.;
+    return std::nullopt;
+}
+
 std::string ValidValues(const IParam& param)
 {
     std::string text =
@@ -101,6 +129,9 @@ std::string ValidValues(const IParam& param)
 
 int FindParameter(std::string_view name, const IEditorDelegate& parameters)
 {
+    if (SameIgnoringCase(name, kPowerAlias) && kBypass < parameters.NParams() &&
+        IsBypass(kBypass, parameters))
+        return kBypass;
     for (int i = 0; i < parameters.NParams(); ++i)
         if (Declared(parameters.GetParam(i)) && SameIgnoringCase(name, parameters.GetParam(i)->GetName()))
             return i;
@@ -151,6 +182,17 @@ ParameterAssignment ParseParameterAssignment(const std::string& text, const IEdi
             assignment.value = value;
             return assignment;
         }
+    }
+    if (const std::optional<double> word = SwitchWord(valueText); word && IsSwitch(param))
+    {
+        // Bypass counts the other way round from its name (1 runs the compressor), so "Bypass=On"
+        // would mean the opposite of what it says; its power alias takes the words instead.
+        if (IsBypass(assignment.index, parameters) && !SameIgnoringCase(name, kPowerAlias))
+            throw UsageError("--set " + text + ": Bypass 1 runs the compressor and 0 passes the input "
+                             "through, so \"" + std::string(valueText) +
+                             "\" would read backwards; give Bypass=0 or Bypass=1, or Power=On or Power=Off");
+        assignment.value = *word;
+        return assignment;
     }
     const std::optional<double> number = ReadNumber(valueText, param);
     if (!number)

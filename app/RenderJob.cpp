@@ -54,12 +54,27 @@ std::string PlotTitle(const RenderRequest& request)
 
 } // namespace
 
+void ConfigurePlugin(PluginHost& host, const RenderRequest& request, Console& console)
+{
+    if (!request.state.empty())
+        RestorePreset(host, request.state, console);
+    ApplyAssignments(host, request.sets, console);
+}
+
+void RefuseTwoUsesOfStandardInput(const RenderRequest& request)
+{
+    if (request.input == "-" && request.sidechain == "-")
+        throw UsageError("IN - and --sidechain - both read standard input, which holds one file; "
+                         "give one of them as a file name");
+}
+
 RenderResult RenderFile(const RenderRequest& request, Console& console,
                         const std::vector<OutputFile*>& commitWith)
 {
     if (request.blockSize < 1 || request.blockSize > kMaxBlockSize)
         throw UsageError("--block: " + std::to_string(request.blockSize) + " is outside 1.." +
                          std::to_string(kMaxBlockSize));
+    RefuseTwoUsesOfStandardInput(request);
     RefuseClashingPaths(
         {{"IN", request.input}, {"--sidechain", request.sidechain}, {"--state", request.state}},
         {{"OUT", request.output},
@@ -73,6 +88,7 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
     CheckInput(reader, inputName);
     const int channels = reader.Channels();
     const int rate = reader.SampleRate();
+    const SampleFormat format = request.format.value_or(reader.NativeFormat());
 
     // Outputs are claimed before any work, so that a refusal or an unwritable folder shows at once.
     OutputFile output(request.output, "OUT", request.force);
@@ -85,9 +101,7 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
         plotFile.emplace(request.plot, "--plot", request.force);
 
     PluginHost host(channels, rate);
-    if (!request.state.empty())
-        RestorePreset(host, request.state, console);
-    ApplyAssignments(host, request.sets, console);
+    ConfigurePlugin(host, request, console);
 
     std::unique_ptr<SidechainSource> sidechain;
     const bool listensToSidechain = host.Plugin().GetParam(kSidechain)->GetValue() != 0.;
@@ -103,7 +117,7 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
         console.Warning("Sidechain is 1 but no --sidechain file is given: the detector hears silence and "
                         "nothing is compressed");
 
-    AudioWriter writer(output.TempPath(), "OUT " + request.output, channels, rate, request.format,
+    AudioWriter writer(output.TempPath(), "OUT " + request.output, channels, rate, format,
                        reader.Frames());
     std::optional<MeterLog> meter;
     if (meterFile)
@@ -164,10 +178,10 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
     result.averageGainReductionDb = loop.Stats().Average();
     result.speed = seconds > 0. ? (static_cast<double>(inputFrames) / rate) / seconds : 0.;
     result.clippedSamples = writer.ClippedSamples();
-    result.format = request.format;
+    result.format = format;
     if (result.clippedSamples > 0)
         console.Warning("OUT " + request.output + ": " + std::to_string(result.clippedSamples) +
-                        " samples clipped at full scale in " + SampleFormatName(request.format) +
+                        " samples clipped at full scale in " + SampleFormatName(format) +
                         "; use --format float to keep them");
     return result;
 }

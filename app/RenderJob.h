@@ -4,6 +4,7 @@
 #include "plugin/DYX.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,9 @@ class OutputFile;
 // Everything `dyx render` is asked to do; empty paths mean "not asked for".
 struct RenderRequest
 {
-    std::string input;
+    std::string input;     // "-": standard input
     std::string inputName; // how messages name the input, when not by `input` itself
-    std::string output;
+    std::string output;    // "-": standard output
     std::string sidechain;
     std::string state;
     std::string saveState;
@@ -27,7 +28,7 @@ struct RenderRequest
     std::vector<std::string> sets; // NAME=VALUE, applied in order after the state
     int blockSize = 512;
     bool raw = false;
-    SampleFormat format = SampleFormat::kFloat;
+    std::optional<SampleFormat> format = SampleFormat::kFloat; // nothing: the input's own
     bool force = false;
 };
 
@@ -52,6 +53,14 @@ inline constexpr int kMaxSampleRate = static_cast<int>(DYX::kMaxSampleRate);
 inline constexpr int kMaxBlockSize = 65536;
 // A preset is 132 bytes; anything this large is some other kind of file.
 inline constexpr std::size_t kMaxPresetBytes = 1 << 20;
+
+class PluginHost;
+
+// Sets the plug-in up as the request asks: the preset, then the --set values in order.
+void ConfigurePlugin(PluginHost& host, const RenderRequest& request, Console& console);
+
+// Refuses (usage error) a request that reads standard input twice: "-" as IN and as --sidechain.
+void RefuseTwoUsesOfStandardInput(const RenderRequest& request);
 
 // Renders request.input through DYX, loaded as a host loads it, into request.output (and the
 // other outputs asked for). Every output is written under a temporary name and moved into place

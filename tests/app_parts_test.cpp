@@ -60,6 +60,21 @@ const AcceptedAssignment kAccepted[] = {
     {"13=0", kOversampling, 0.},
     {"Sidechain=1", kSidechain, 1.},
     {"Input=500", kInput, 500.}, // limited later by the plug-in, not here
+    // Switches take the words a user says them with.
+    {"Oversampling=On", kOversampling, 1.},
+    {"oversampling=OFF", kOversampling, 0.},
+    {"Interstage=true", kInterstage, 1.},
+    {"Interstage = No", kInterstage, 0.},
+    {"Sidechain=yes", kSidechain, 1.},
+    {"Sidechain=False", kSidechain, 0.},
+    {"14=on", kSidechain, 1.},
+    // The panel's power switch is Bypass, whose 1 runs the compressor.
+    {"Power=On", kBypass, 1.},
+    {"power=off", kBypass, 0.},
+    {"POWER=yes", kBypass, 1.},
+    {"Power=0", kBypass, 0.},
+    {"Bypass=1", kBypass, 1.},
+    {"Bypass=0", kBypass, 0.},
 };
 
 TEST(AppParameterAssignment, ResolvesNamesIndicesNumbersAndTexts)
@@ -78,7 +93,9 @@ TEST(AppParameterAssignment, RefusesWhatCannotBeRead)
     const DYX plugin;
     for (const char* text : {"Input", "=3", "Treble=1", "10=0", "15=1", "-1=0", "Input=", "Input=abc",
                              "Input=nan", "Input=inf", "Input=-infinity", "Input=1e999", "Input=3 ms",
-                             "Ratio=3:1", "Input=0x10", "Input=+-5", "Input=++5", "Output=+-3 dB"})
+                             "Ratio=3:1", "Input=0x10", "Input=+-5", "Input=++5", "Output=+-3 dB",
+                             "Bypass=On", "bypass=off", "Bypass=TRUE", "Bypass=no", "11=On", "Input=On",
+                             "Ratio=yes", "Mix=off", "Power=maybe", "Oversampling=enabled"})
     {
         try
         {
@@ -90,6 +107,22 @@ TEST(AppParameterAssignment, RefusesWhatCannotBeRead)
             EXPECT_EQ(e.ExitStatus(), CommandError::kUsage) << text;
             EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(AppParameterAssignment, BypassWordsPointToPower)
+{
+    const DYX plugin;
+    try
+    {
+        ParseParameterAssignment("Bypass=On", plugin);
+        ADD_FAILURE() << "Bypass=On was accepted";
+    }
+    catch (const CommandError& e)
+    {
+        EXPECT_STREQ(e.what(), "--set Bypass=On: Bypass 1 runs the compressor and 0 passes the input "
+                               "through, so \"On\" would read backwards; give Bypass=0 or Bypass=1, or "
+                               "Power=On or Power=Off");
     }
 }
 

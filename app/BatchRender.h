@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/BatchPlan.h"
+#include "app/RenderJob.h"
+
+#include <string>
+#include <vector>
+
+namespace dyx
+{
+
+class BatchReporter;
+
+// How one file of a batch ended.
+struct BatchOutcome
+{
+    BatchEntry entry;
+    bool succeeded = false;
+    RenderResult result; // when it succeeded
+    std::string error;   // when it failed
+};
+
+// Renders every entry with the same settings (`settings` with each entry's input and output), on
+// up to `jobs` threads, each with a plug-in instance of its own. A file that fails leaves no output
+// and stops no other. Outcomes come back in the entries' order.
+std::vector<BatchOutcome> RenderBatch(const RenderRequest& settings, const std::vector<BatchEntry>& entries,
+                                      int jobs, bool quiet, BatchReporter& reporter);
+
+// The summary table, a header row and a row per file: file, duration, gain reduction peak and
+// average, result.
+std::vector<std::vector<std::string>> BatchSummaryRows(const std::vector<BatchOutcome>& outcomes);
+
+} // namespace dyx

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace dyx
+{
+
+// What a batch shows on stderr while its files render on several threads: one progress bar for
+// the whole batch (only on a terminal), each file's error as it happens, and each warning once
+// (a setting the plug-in limits warns alike for every file). Every call may come from any thread.
+class BatchReporter
+{
+public:
+    BatchReporter(std::ostream& err, std::size_t files, bool quiet, bool progressAllowed);
+
+    // How far file `file` has come, 0 to 1.
+    void FileProgress(std::size_t file, double fraction);
+    // Lines a file's Console printed ("dyx: warning: ..."); lines shown before are left out.
+    void Messages(const std::string& lines);
+    // A file that failed, shown even when quiet.
+    void Error(const std::string& message);
+    // Wipes the bar.
+    void Finish();
+
+private:
+    void ShowLocked(const std::string& line);
+    void WipeLocked();
+
+    std::mutex mMutex;
+    std::ostream& mErr;
+    bool mQuiet;
+    bool mProgressAllowed;
+    std::vector<double> mFractions;
+    int mLastPercent = -1;
+    std::set<std::string> mShown;
+};
+
+} // namespace dyx
