@@ -7,6 +7,7 @@
 #include "host/lv2/LV2PortLayout.h"
 #include "host/lv2/LV2URIs.h"
 #include "plugin/DYX.h"
+#include "plugin/DYXParameters.h"
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/Process.h"
 #include "tests/support/ToolRunner.h"
@@ -160,7 +161,7 @@ std::string BuildSession(const std::string& folder, const SessionCase& c, const 
 // Lua that opens a saved session again and prints what DYX holds: its latency as Ardour sees it
 // and every control value ("PARAM index value"), then moves Mix to 50 % and saves it as a second
 // snapshot (a changed plug-in gets a fresh state).
-std::string ReopenSession(const std::string& folder, const SessionCase& c, int mixControl)
+std::string ReopenSession(const std::string& folder, const SessionCase& c, int controls, int mixControl)
 {
     std::ostringstream lua;
     lua << "do\n"
@@ -171,7 +172,8 @@ std::string ReopenSession(const std::string& folder, const SessionCase& c, int m
         << "  local p = t:nth_plugin(0)\n"
         << "  assert(not p:isnil(), 'no plug-in after reopening')\n"
         << "  print('LATENCY ' .. p:signal_latency() .. ' ' .. t:signal_latency())\n"
-        << "  for i = 0, 13 do print('PARAM ' .. i .. ' ' .. ARDOUR.LuaAPI.get_processor_param(p, i)) end\n"
+        << "  for i = 0, " << controls - 1
+        << " do print('PARAM ' .. i .. ' ' .. ARDOUR.LuaAPI.get_processor_param(p, i, true)) end\n"
         << "  assert(ARDOUR.LuaAPI.set_processor_param(p, " << mixControl << ", 50))\n"
         << "  s:save_state('reopened', false, false, false, false, false)\n"
         << "  close_session()\n"
@@ -389,8 +391,8 @@ protected:
         std::vector<std::string> args = {"render", "signal.wav", std::string(c.name) + "-dyx.wav", "--quiet",
                                          "--force"};
         for (const Setting& setting : c.settings)
-            args.insert(args.end(),
-                        {"--set", std::to_string(setting.paramIdx) + "=" + LuaNumber(setting.value)});
+            args.insert(args.end(), {"--set", std::string(names.GetParam(setting.paramIdx)->GetName()) + "=" +
+                                                  LuaNumber(setting.value)});
         const ToolRun run = RunTool(args, folder.Path());
         EXPECT_EQ(run.status, 0) << run.err;
         Wav rendered;
@@ -398,6 +400,7 @@ protected:
         return rendered;
     }
 
+    const DYXParameterList names;
     TempFolder folder;
     std::vector<std::string> environment;
     std::string log; // everything Ardour's programs printed
@@ -429,7 +432,7 @@ TEST_F(LV2Ardour, SessionsThroughDYXExportAsDyxRendersAndReopenExactly)
 
     for (const SessionCase& c : Cases())
     {
-        ASSERT_TRUE(SetSessionRange(folder / c.name / (std::string(c.name) + ".ardour"))) << c.name;
+        ASSERT_TRUE(SetSessionRange(folder / (std::string(c.name) + "/" + c.name + ".ardour"))) << c.name;
         ASSERT_TRUE(WriteSources(folder / c.name, c.name, signal)) << c.name;
     }
 
@@ -479,7 +482,8 @@ TEST_F(LV2Ardour, SessionsThroughDYXExportAsDyxRendersAndReopenExactly)
     }
     std::string reopen = StartEngine();
     for (const SessionCase& c : Cases())
-        reopen += ReopenSession(folder / c.name, c, ControlIndex(layout, kMix));
+        reopen += ReopenSession(folder / c.name, c, ControlIndex(layout, kSidechain) + 1,
+                                ControlIndex(layout, kMix));
     const ProgramRun reopened = Lua(reopen, "reopen.lua");
     ASSERT_EQ(reopened.status, 0) << reopened.out << reopened.err;
     std::size_t at = 0;

@@ -584,6 +584,28 @@ TEST_F(LV2Host, TheEnabledPortFadesWithoutAClickAndWithoutAJumpInTime)
 TEST_F(LV2Host, TheEnabledPortIsStoredAndRestoredWhileTheChainKeepsRunning)
 {
     const Channels inputs = Programme(2, 8000);
+    // Off before the first block (and again after an activation): nothing to fade from, the input
+    // from the first frame on, delayed by the latency.
+    for (const bool oversampling : {false, true})
+    {
+        LV2TestInstance off(host, kLV2StereoURI);
+        Apply(off, kHardWork);
+        off.Set("oversampling", oversampling ? 1.f : 0.f);
+        off.Set("bypass", 0.f);
+        for (int round = 0; round < 2; ++round)
+        {
+            if (round == 1)
+            {
+                lilv_instance_deactivate(off.Raw());
+                lilv_instance_activate(off.Raw());
+            }
+            const Channels out = off.Render(inputs, {512});
+            const std::size_t latency = oversampling ? 64 : 0;
+            for (std::size_t i = 0; i < inputs[0].size(); ++i)
+                ASSERT_EQ(out[0][i], i < latency ? 0.f : inputs[0][i - latency]) << i;
+        }
+    }
+
     LV2TestInstance instance(host, kLV2StereoURI);
     Apply(instance, kHardWork);
     instance.Set("oversampling", 1.f);

@@ -94,7 +94,7 @@ void LV2Instance::ConnectPort(std::uint32_t port, void* data)
 void LV2Instance::Activate()
 {
     mDYX.ResetProcessing();
-    mEnableFade.Reset(EnabledInState());
+    mFadeStartsAtRest = true;
 }
 
 bool LV2Instance::EnabledInState() const
@@ -182,6 +182,11 @@ void LV2Instance::RenderAudio(std::uint32_t sampleCount)
     // cut here for the fade's store of the input, which gives the same samples.
     const std::uint32_t slice = LV2EnableFade::kMaxSliceFrames;
     const bool enabled = EnabledInState();
+    if (mFadeStartsAtRest)
+    {
+        mEnableFade.Reset(enabled);
+        mFadeStartsAtRest = false;
+    }
     std::uint32_t done = 0;
     do
     {

@@ -69,6 +69,9 @@ private:
     std::vector<float> mLastPortValues;
     // The enabled port's fade; the chain itself never stops for it.
     LV2EnableFade mEnableFade;
+    // Set at instantiation and activation: the first block starts at rest where the port says
+    // (there is nothing heard yet to fade from).
+    bool mFadeStartsAtRest = true;
 
     LV2_URID mChunkKey = 0;      // 0: the host maps no URIs, so there is no state
     LV2_URID mChunkType = 0;     // atom:Chunk
