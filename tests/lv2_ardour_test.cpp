@@ -145,12 +145,15 @@ std::string BuildSession(const std::string& folder, const SessionCase& c, const 
             << ", " << LuaNumber(setting.value) << "))\n";
     if (c.offAt > 0)
     {
-        lua << "  local al, cl = ARDOUR.LuaAPI.plugin_automation(p, " << ControlIndex(layout, kBypass)
-            << ")\n"
+        lua << "  local _, cl = ARDOUR.LuaAPI.plugin_automation(p, " << ControlIndex(layout, kBypass) << ")\n"
             << "  cl:add(Temporal.timepos_t(0), 1, false, false)\n"
             << "  cl:add(Temporal.timepos_t(" << c.offAt << "), 0, false, false)\n"
             << "  cl:add(Temporal.timepos_t(" << c.onAt << "), 1, false, false)\n"
-            << "  al:set_automation_state(ARDOUR.AutoState.Play)\n";
+            << "  local port = p:to_insert():plugin(0):nth_parameter(" << ControlIndex(layout, kBypass)
+            << ", true)\n"
+            << "  p:to_insert():to_automatable():automation_control(Evoral.Parameter("
+               "ARDOUR.AutomationType.PluginAutomation, 0, port), "
+               "false):set_automation_state(ARDOUR.AutoState.Play)\n";
     }
     lua << "  s:save_state('', false, false, false, false, false)\n"
         << "  close_session()\n"
@@ -480,17 +483,16 @@ TEST_F(LV2Ardour, SessionsThroughDYXExportAsDyxRendersAndReopenExactly)
         ASSERT_TRUE(WriteChunk(NewestStateFile(folder / c.name), chunk)) << c.name;
         ASSERT_EQ(ReadChunk(NewestStateFile(folder / c.name)), chunk);
     }
-    std::string reopen = StartEngine();
-    for (const SessionCase& c : Cases())
-        reopen += ReopenSession(folder / c.name, c, ControlIndex(layout, kSidechain) + 1,
-                                ControlIndex(layout, kMix));
-    const ProgramRun reopened = Lua(reopen, "reopen.lua");
-    ASSERT_EQ(reopened.status, 0) << reopened.out << reopened.err;
-    std::size_t at = 0;
     for (const SessionCase& c : Cases())
     {
         SCOPED_TRACE(c.name);
-        at = reopened.out.find("LATENCY ", at);
+        // One session per run: ardour7-lua does not survive opening a second saved session.
+        const ProgramRun reopened =
+            Lua(StartEngine() + ReopenSession(folder / c.name, c, ControlIndex(layout, kSidechain) + 1,
+                                              ControlIndex(layout, kMix)),
+                std::string("reopen-") + c.name + ".lua");
+        ASSERT_EQ(reopened.status, 0) << reopened.out << reopened.err;
+        std::size_t at = reopened.out.find("LATENCY ");
         ASSERT_NE(at, std::string::npos) << reopened.out;
         bool oversampled = false;
         for (const Setting& s : c.settings)
@@ -516,7 +518,6 @@ TEST_F(LV2Ardour, SessionsThroughDYXExportAsDyxRendersAndReopenExactly)
             EXPECT_FLOAT_EQ(std::stof(reopened.out.substr(line + key.size())), static_cast<float>(expected))
                 << param.GetName();
         }
-        ++at;
 
         // Saved after reopening, with Mix moved: the restored chunk's editor block, the settings.
         const std::vector<std::uint8_t> chunk = ReadChunk(NewestStateFile(folder / c.name));

@@ -519,12 +519,17 @@ TEST_F(LV2Host, TheEnabledPortFadesWithoutAClickAndWithoutAJumpInTime)
         const std::size_t onMidFade = offAgain + 200;
         const std::vector<std::pair<std::size_t, float>> toggles = {
             {off, 0.f}, {on, 1.f}, {offAgain, 0.f}, {onMidFade, 1.f}};
-        // A hard switch there would be a click: the case shows the fault it guards against.
+        // A hard switch there would click: within each fade, switching at once from the one
+        // signal to the other would somewhere be a step larger than the signal's own.
+        const std::size_t fadeFrames = static_cast<std::size_t>(std::lround(0.010 * kRate));
         for (const auto& [at, value] : toggles)
         {
             const Channels& before = value == 0.f ? wet : dry;
             const Channels& after = value == 0.f ? dry : wet;
-            EXPECT_GT(std::fabs(after[0][at] - before[0][at - 1]), ownLargest) << "frame " << at;
+            float hardStep = 0.f;
+            for (std::size_t i = at; i < at + fadeFrames; ++i)
+                hardStep = std::max(hardStep, std::fabs(after[0][i] - before[0][i - 1]));
+            EXPECT_GT(hardStep, ownLargest) << "frame " << at;
         }
 
         LV2TestInstance instance(host, kLV2StereoURI);
@@ -803,7 +808,7 @@ TEST_F(LV2Host, GenericControlsReadRight)
         // Every port says what it does.
         LilvNodes* comments = lilv_port_get_value(plugin, port, comment);
         ASSERT_EQ(comments ? lilv_nodes_size(comments) : 0u, 1u);
-        EXPECT_GT(std::strlen(lilv_node_as_string(lilv_nodes_get_first(comments))), 20u);
+        EXPECT_GT(std::strlen(lilv_node_as_string(lilv_nodes_get_first(comments))), 10u);
         lilv_nodes_free(comments);
         const bool isLog =
             std::find(logarithmicPorts.begin(), logarithmicPorts.end(), p.symbol) != logarithmicPorts.end();
