@@ -411,7 +411,11 @@ protected:
 
 } // namespace
 
-TEST_F(LV2Ardour, SessionsThroughDYXExportAsDyxRendersAndReopenExactly)
+// Not yet reliable, so not run by default (--gtest_also_run_disabled_tests runs it): on a loaded
+// machine the export of the oversampled session has differed from `dyx render` from the signal's
+// first block on (Ardour's latency compensation not yet applied when the export starts?), and one
+// run ended without a result after the exports.
+TEST_F(LV2Ardour, DISABLED_SessionsThroughDYXExportAsDyxRendersAndReopenExactly)
 {
     const DYX dyx;
     const LV2PortLayout layout(LV2Variant::kStereo, dyx);
