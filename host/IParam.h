@@ -64,6 +64,9 @@ public:
     void DefineBool(const char* name, bool defaultOn, const char* label = "", int flags = kParamNoFlags,
                     const char* group = "", const char* offText = "off", const char* onText = "on");
     void AddDisplayText(double value, const char* text);
+    // A sentence saying what the parameter does, in a user's words, for hosts that show one (a
+    // generic control's tooltip). Kept as given: a string that lives as long as the program.
+    void SetDescription(const char* description) { mDescription = description ? description : ""; }
 
     // Values. A NaN is never stored: it leaves the value as it was.
     double LimitValue(double x) const;
@@ -98,6 +101,7 @@ public:
     const char* GetName() const { return mName; }
     const char* GetLabel() const { return mLabel; }
     const char* GetGroup() const { return mGroup; }
+    const char* GetDescription() const { return mDescription; }
     const Shape& GetShape() const { return *mShape; }
 
 private:
@@ -113,6 +117,7 @@ private:
     char mName[kParamTextLength] = {};
     char mLabel[kParamTextLength] = {};
     char mGroup[kParamTextLength] = {};
+    const char* mDescription = "";
     std::unique_ptr<Shape> mShape;
     DisplayFormatter mDisplayFormatter;
     std::vector<DisplayText> mDisplayTexts;

@@ -193,9 +193,16 @@ void IPlugProcessor::ProcessSlice(int offset, int nFrames, bool masterBypass)
             mInputSlots[i].ReadHost(offset, nFrames);
     }
     if (masterBypass)
+    {
         PassThrough(nFrames);
+    }
     else
+    {
+        // The bypass delay hears the input while the plug-in runs too: engaged again, it plays the
+        // input of latency frames ago, never a stretch from an earlier bypass.
+        mBypassDelay.Write(mInputPointers.data(), nFrames);
         RenderBlock(mInputPointers.data(), mOutputPointers.data(), nFrames);
+    }
     for (const ChannelSlot& slot : mOutputSlots)
     {
         if (slot.IsConnected())

@@ -39,13 +39,25 @@ void LatencyDelay::Process(const sample* const* inputs, sample* const* outputs, 
             std::copy(inputs[j], inputs[j] + std::max(nFrames, 0), outputs[j]);
         return;
     }
+    Advance(inputs, outputs, nFrames);
+}
+
+void LatencyDelay::Write(const sample* const* inputs, int nFrames)
+{
+    if (mLength > 0)
+        Advance(inputs, nullptr, nFrames);
+}
+
+void LatencyDelay::Advance(const sample* const* inputs, sample* const* outputs, int nFrames)
+{
     for (int i = 0; i < nFrames; ++i)
     {
         for (int j = 0; j < mChannels; ++j)
         {
             sample& slot = mRing[static_cast<std::size_t>(j) * static_cast<std::size_t>(mCapacity) +
                                  static_cast<std::size_t>(mPosition)];
-            outputs[j][i] = slot;
+            if (outputs)
+                outputs[j][i] = slot;
             slot = inputs[j][i];
         }
         if (++mPosition == mLength)

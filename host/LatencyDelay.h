@@ -25,8 +25,15 @@ public:
     // a plain copy when the length is 0.
     // Inputs and outputs must not share memory.
     void Process(const sample* const* inputs, sample* const* outputs, int nFrames);
+    // Stores the inputs as Process does, without playing anything out: while the plug-in itself
+    // runs, the ring keeps the latest input, so that a bypass engaged later continues the signal
+    // instead of replaying what an earlier bypassed stretch left behind.
+    void Write(const sample* const* inputs, int nFrames);
 
 private:
+    // length > 0: one frame after another through the ring; outputs may be null.
+    void Advance(const sample* const* inputs, sample* const* outputs, int nFrames);
+
     int mChannels;
     int mCapacity;
     int mLength = 0;

@@ -25,6 +25,12 @@ void DYX::DeclareParameters()
     DeclareDYXParameters(*this);
 }
 
+void DYX::SetBypassSwitchesChain(bool switches)
+{
+    mBypassSwitchesChain = switches;
+    OnParamChange(kBypass);
+}
+
 void DYX::OnParamChange(int paramIdx)
 {
     const IParam* param = GetParam(paramIdx);
@@ -72,7 +78,7 @@ void DYX::OnParamChange(int paramIdx)
         break;
     case kBypass:
         if (n == 0 || n == 1)
-            mBypass.Set(n);
+            mBypass.Set(mBypassSwitchesChain ? n : 1);
         break;
     case kInterstage:
         if (n == 0 || n == 1)

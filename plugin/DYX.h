@@ -69,6 +69,12 @@ public:
     };
     void SetChainPath(ChainPath path) { mChainPath = path; }
 
+    // Whether Bypass switches the chain (true, as built). A binding that fades between the chain
+    // and the dry signal itself (LV2's enabled port) sets false: Bypass is then still stored,
+    // restored and announced, but the chain keeps running and the latency follows Oversampling
+    // alone. Set on a non-audio thread while no block runs.
+    void SetBypassSwitchesChain(bool switches);
+
     // Stored state
     bool SaveState(ChunkBuffer& chunk) const override;
     int LoadState(const ChunkBuffer& chunk, int startPos) override;
@@ -153,6 +159,7 @@ private:
     RelaxedAtomic<int> mOversampleFactor;
     RelaxedAtomic<int> mSidechain;
     RelaxedAtomic<int> mOversampleLatency;
+    bool mBypassSwitchesChain = true;
 
     // Chain state, touched only by the audio thread (and by ResetProcessing, which never overlaps a block).
     double mCurrentGain = 1.;

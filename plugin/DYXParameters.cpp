@@ -29,6 +29,37 @@ void DeclareDYXParameters(IEditorDelegate& plugin)
     plugin.GetParam(kOversampling)->AddDisplayText(0., "Oversampling Off");
     plugin.GetParam(kOversampling)->AddDisplayText(1., "Oversampling On");
     plugin.GetParam(kSidechain)->DefineInt("Sidechain", 0, 0, 1);
+
+    // What each control does, in a user's words; hosts show it beside their generic controls.
+    static constexpr struct
+    {
+        int paramIdx;
+        const char* text;
+    } kDescriptions[] = {
+        {kInput, "Drive into the compressor: the threshold is minus this many dB, so more Input means more "
+                 "gain reduction."},
+        {kOutput, "Level after the compressor, to make up for the gain it takes away."},
+        {kAttack, "How quickly the compressor pulls the level down when it rises."},
+        {kRelease, "How quickly the compressor lets the level come back when it falls."},
+        {kRatio, "How strongly the level above the threshold is reduced: 2:1, 4:1, 8:1 or 12:1, with a "
+                 "soft knee."},
+        {kHighpass, "Keeps the lows below this frequency from driving the compressor; the audio itself "
+                    "keeps them."},
+        {kMix, "Blend of the untouched input (0 %) and the compressed signal (100 %), for parallel "
+               "compression."},
+        {kMidFreq, "Centre of the band Mid Gain makes the compressor hear more or less of."},
+        {kMidGain, "Makes the compressor react more (boost) or less (cut) to the band around Mid Freq; the "
+                   "audio itself is not equalised."},
+        {kHighFreq, "Makes the compressor react more to the highs around 10 kHz: at -10 dB it hears them "
+                    "10 dB louder; the audio itself is not equalised."},
+        {kBypass, "On runs the compressor; off passes the input through (the compressor's power switch)."},
+        {kInterstage, "Saturates what the compressor hears, for a more aggressive response."},
+        {kOversampling, "Runs the gain stage at twice the sample rate (less aliasing; 64 samples of "
+                        "latency)."},
+        {kSidechain, "On: the compressor listens to the side-chain input, not the signal it compresses."},
+    };
+    for (const auto& description : kDescriptions)
+        plugin.GetParam(description.paramIdx)->SetDescription(description.text);
 }
 
 } // namespace dyx

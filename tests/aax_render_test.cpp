@@ -182,6 +182,38 @@ TEST(AAXRender, MasterBypassPassesTheInputDelayedByTheReportedLatency)
     }
 }
 
+TEST(AAXRender, MasterBypassEngagedAgainPlaysTheLatestInputNotAnEarlierBypassedStretch)
+{
+    HostSimulator host;
+    ASSERT_EQ(host.Instantiate(2, kRate), kAAXSuccess);
+    ASSERT_EQ(host.SetParameterNormalised("14", 1.), kAAXSuccess);
+    Signals in;
+    std::vector<float> left(in.left.size()), right(in.right.size());
+    // Blocks of the signal one after the other: running, bypassed, running, bypassed again.
+    const struct
+    {
+        std::size_t frames;
+        bool bypassed;
+    } blocks[] = {{128, false}, {500, true}, {300, false}, {200, true}};
+    std::size_t start = 0;
+    for (const auto& block : blocks)
+    {
+        host.SetMasterBypass(block.bypassed);
+        const float* inputs[] = {in.left.data() + start, in.right.data() + start};
+        float* outputs[] = {left.data() + start, right.data() + start};
+        host.Render(inputs, outputs, static_cast<int>(block.frames));
+        ASSERT_EQ(host.Latency(), 64);
+        start += block.frames;
+    }
+    // Engaged again, the bypass continues the input 64 frames late: its first frames are the last
+    // ones the plug-in processed, not the end of the first bypassed stretch.
+    for (std::size_t i = 928; i < start; ++i)
+    {
+        ASSERT_EQ(left[i], in.left[i - 64]) << "frame " << i;
+        ASSERT_EQ(right[i], in.right[i - 64]) << "frame " << i;
+    }
+}
+
 TEST(AAXRender, TheLatencyReachesTheHostAtTheEndOfTheFirstOversampledBlock)
 {
     HostSimulator host;

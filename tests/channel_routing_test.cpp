@@ -588,19 +588,23 @@ TEST(ChannelRouting, MasterBypassWithoutLatencyPassesInputsStraightThrough)
 }
 
 // Runs a stereo signal of the given total length through the host bypass in blocks of the given
-// sizes and returns both output channels whole.
+// sizes and returns both output channels whole. `bypassed` says block by block whether the host's
+// bypass is on (empty: on throughout).
 std::array<std::vector<float>, 2> BypassInBlocks(RecordingProcessor& processor, const HostBuffers& signal,
-                                                 const std::vector<int>& blockSizes)
+                                                 const std::vector<int>& blockSizes,
+                                                 const std::vector<bool>& bypassed = {})
 {
     std::array<std::vector<float>, 2> out;
     int start = 0;
-    for (const int size : blockSizes)
+    for (std::size_t b = 0; b < blockSizes.size(); ++b)
     {
+        const int size = blockSizes[b];
+        const bool bypass = bypassed.empty() || bypassed[b];
         std::array<const float*, 2> in = {signal.inputs[0].data() + start, signal.inputs[1].data() + start};
         std::array<std::vector<float>, 2> block = {std::vector<float>(static_cast<std::size_t>(size)),
                                                    std::vector<float>(static_cast<std::size_t>(size))};
         std::array<float*, 2> outPointers = {block[0].data(), block[1].data()};
-        processor.ProcessBuffers(in.data(), 2, outPointers.data(), 2, size, 2, 2, 0, true);
+        processor.ProcessBuffers(in.data(), 2, outPointers.data(), 2, size, 2, 2, 0, bypass);
         for (int j = 0; j < 2; ++j)
             out[j].insert(out[j].end(), block[j].begin(), block[j].end());
         start += size;
@@ -634,6 +638,47 @@ TEST(ChannelRouting, MasterBypassDelaysByTheReportedLatencyAcrossUnevenBlocks)
     EXPECT_EQ(BypassInBlocks(processor, signal, blocks)[1], Delayed(signal.inputs[1], 64));
     processor.ReportLatency(0);
     EXPECT_EQ(BypassInBlocks(processor, signal, blocks)[0], signal.inputs[0]);
+}
+
+TEST(ChannelRouting, MasterBypassEngagedAgainContinuesTheInputInsteadOfReplayingAnEarlierStretch)
+{
+    // Blocks (size, bypassed); every bypassed frame must be the input of 64 frames before, also
+    // right after the plug-in ran in between (its frames are the plug-in's own and not checked).
+    struct Case
+    {
+        std::vector<int> sizes;
+        std::vector<bool> bypassed;
+    };
+    const Case cases[] = {
+        {{100, 300, 200}, {true, false, true}},
+        {{64, 10, 500}, {true, false, true}}, // a run shorter than the latency
+        {{333, 1, 65, 130}, {false, true, false, true}},
+        {{200, 64, 64, 64, 100}, {true, false, true, false, true}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.sizes));
+        int total = 0;
+        for (const int size : c.sizes)
+            total += size;
+        const HostBuffers signal(2, 0, total);
+        RecordingProcessor processor;
+        processor.ReportLatency(64);
+        const auto out = BypassInBlocks(processor, signal, c.sizes, c.bypassed);
+        const std::array<std::vector<float>, 2> expected = {Delayed(signal.inputs[0], 64),
+                                                            Delayed(signal.inputs[1], 64)};
+        std::size_t start = 0;
+        for (std::size_t b = 0; b < c.sizes.size(); ++b)
+        {
+            const auto size = static_cast<std::size_t>(c.sizes[b]);
+            for (std::size_t i = start; c.bypassed[b] && i < start + size; ++i)
+            {
+                ASSERT_EQ(out[0][i], expected[0][i]) << "frame " << i;
+                ASSERT_EQ(out[1][i], expected[1][i]) << "frame " << i;
+            }
+            start += size;
+        }
+    }
 }
 
 TEST(ChannelRouting, MasterBypassLatencyBeyondTheReservedRoom)

@@ -94,6 +94,13 @@ protected:
             return blocks;
         LV2_ATOM_SEQUENCE_FOREACH(out, event)
         {
+            // Hosts take every patch:Set on the notify port for one of their own parameters (Ardour
+            // warns about an unknown property): the plug-in answers with an object of its own type.
+            if (event->body.type == host.Map(LV2_ATOM__Object))
+            {
+                EXPECT_NE(reinterpret_cast<const LV2_Atom_Object*>(&event->body)->body.otype,
+                          host.Map(LV2_PATCH__Set));
+            }
             EditorState block;
             if (messages.Read(&event->body, lv2_atom_total_size(&event->body), block) ==
                 LV2EditorBlockMessages::Kind::kSet)

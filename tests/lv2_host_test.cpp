@@ -456,7 +456,7 @@ TEST_F(LV2Host, ReactivationPlaysExactlyLikeANewInstance)
     }
 }
 
-TEST_F(LV2Host, LatencyPortFollowsOversamplingAndTheOnSwitch)
+TEST_F(LV2Host, LatencyPortFollowsOversamplingAloneNotTheOnSwitch)
 {
     LV2TestInstance instance(host, kLV2StereoURI);
     struct Step
@@ -468,7 +468,8 @@ TEST_F(LV2Host, LatencyPortFollowsOversamplingAndTheOnSwitch)
     };
     const Step steps[] = {
         {"oversampling", 0.f, 0, 0.f}, {"oversampling", 1.f, 0, 64.f}, {"input", 10.f, 100, 64.f},
-        {"bypass", 0.f, 0, 0.f},       {"bypass", 1.f, 33, 64.f},      {"oversampling", 0.f, 1, 0.f},
+        {"bypass", 0.f, 0, 64.f},      {"bypass", 1.f, 33, 64.f},      {"oversampling", 0.f, 1, 0.f},
+        {"bypass", 0.f, 7, 0.f},       {"oversampling", 1.f, 1, 64.f},
     };
     const Channels inputs = Programme(2, 128);
     for (const Step& step : steps)
@@ -480,6 +481,203 @@ TEST_F(LV2Host, LatencyPortFollowsOversamplingAndTheOnSwitch)
                      {outputs[0].data(), outputs[1].data()}, step.frames);
         EXPECT_EQ(instance.Get("latency"), step.latency) << step.symbol << " = " << step.value;
     }
+}
+
+namespace
+{
+
+// Where in the host's block of 512 a switch of the enabled port falls: the host splits its block
+// there, so the new value holds from that frame on.
+enum class Placement
+{
+    kBlockStart,  // at a block's first frame
+    kBlockMiddle, // in the middle of a block
+    kBlockEnd,    // for the block's last frame only
+    kLongBlocks,  // blocks of 20000 frames, the fade across the binding's slices of 8192
+};
+
+struct EnableCase
+{
+    Placement placement;
+    bool oversampling;
+};
+
+std::size_t ToggleFrame(Placement placement, std::size_t near)
+{
+    switch (placement)
+    {
+    case Placement::kBlockStart:
+        return near / 512 * 512;
+    case Placement::kBlockMiddle:
+        return near / 512 * 512 + 256;
+    case Placement::kBlockEnd:
+        return near / 512 * 512 + 511;
+    case Placement::kLongBlocks:
+        return 8192 - 100;
+    }
+    return near;
+}
+
+// The largest difference between neighbouring frames of any channel within [from, to).
+float LargestStep(const Channels& x, std::size_t from, std::size_t to)
+{
+    float largest = 0.f;
+    for (const std::vector<float>& channel : x)
+        for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i)
+            largest = std::max(largest, std::fabs(channel[i] - channel[i - 1]));
+    return largest;
+}
+
+} // namespace
+
+TEST_F(LV2Host, TheEnabledPortFadesWithoutAClickAndWithoutAJumpInTime)
+{
+    const int frames = kRate; // the programme's loud part lies in its second half
+    const Channels inputs = Programme(2, frames);
+    const Channels mainInputs = {inputs[0], inputs[1]};
+    const EnableCase cases[] = {
+        {Placement::kBlockStart, false}, {Placement::kBlockMiddle, false}, {Placement::kBlockEnd, false},
+        {Placement::kLongBlocks, false}, {Placement::kBlockStart, true},   {Placement::kBlockMiddle, true},
+        {Placement::kBlockEnd, true},    {Placement::kLongBlocks, true},
+    };
+    for (const EnableCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "placement " << static_cast<int>(c.placement) << ", oversampling " << c.oversampling);
+        std::vector<PortSetting> settings = kHardWork;
+        settings.push_back({"oversampling", kOversampling, c.oversampling ? 1. : 0.});
+        const std::size_t latency = c.oversampling ? 64 : 0;
+        // The processed signal with the port on throughout, and the input delayed by the latency.
+        const Channels wet = Reference(inputs, 2, settings);
+        Channels dry(2, std::vector<float>(static_cast<std::size_t>(frames), 0.f));
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            std::copy(inputs[ch].begin(), inputs[ch].end() - static_cast<long>(latency),
+                      dry[ch].begin() + static_cast<long>(latency));
+        const float ownLargest = std::max(LargestStep(wet, 0, frames), LargestStep(dry, 0, frames));
+
+        // Off, then on again once the fade has ended, then off and back on within a fade.
+        const std::size_t off = ToggleFrame(c.placement, 12000);
+        const std::size_t on =
+            c.placement == Placement::kLongBlocks ? 20000 - 1 : ToggleFrame(c.placement, 24000);
+        const std::size_t offAgain = on + 3000;
+        const std::size_t onMidFade = offAgain + 200;
+        const std::vector<std::pair<std::size_t, float>> toggles = {
+            {off, 0.f}, {on, 1.f}, {offAgain, 0.f}, {onMidFade, 1.f}};
+        // A hard switch there would click: within each fade, switching at once from the one
+        // signal to the other would somewhere be a step larger than the signal's own.
+        const std::size_t fadeFrames = static_cast<std::size_t>(std::lround(0.010 * kRate));
+        for (const auto& [at, value] : toggles)
+        {
+            const Channels& before = value == 0.f ? wet : dry;
+            const Channels& after = value == 0.f ? dry : wet;
+            float hardStep = 0.f;
+            for (std::size_t i = at; i < at + fadeFrames; ++i)
+                hardStep = std::max(hardStep, std::fabs(after[0][i] - before[0][i - 1]));
+            EXPECT_GT(hardStep, ownLargest) << "frame " << at;
+        }
+
+        LV2TestInstance instance(host, kLV2StereoURI);
+        Apply(instance, settings);
+        Channels out(2, std::vector<float>(static_cast<std::size_t>(frames)));
+        const std::size_t block = c.placement == Placement::kLongBlocks ? 20000 : 512;
+        std::size_t next = 0;
+        std::vector<float> latencies;
+        for (std::size_t start = 0; start < static_cast<std::size_t>(frames);)
+        {
+            std::size_t end = std::min(start / block * block + block, static_cast<std::size_t>(frames));
+            for (; next < toggles.size() && toggles[next].first <= start; ++next)
+                instance.Set("bypass", toggles[next].second);
+            if (next < toggles.size() && toggles[next].first < end)
+                end = toggles[next].first;
+            instance.Run({inputs[0].data() + start, inputs[1].data() + start, inputs[2].data() + start},
+                         {out[0].data() + start, out[1].data() + start}, static_cast<uint32_t>(end - start));
+            latencies.push_back(instance.Get("latency"));
+            start = end;
+        }
+
+        // The latency never moves, and the fade takes 10 ms.
+        for (const float l : latencies)
+            ASSERT_EQ(l, static_cast<float>(latency));
+        const std::size_t fade = static_cast<std::size_t>(std::lround(0.010 * kRate));
+        const auto expectSame =
+            [&](const Channels& expected, std::size_t from, std::size_t to, const char* what)
+        {
+            for (std::size_t ch = 0; ch < 2; ++ch)
+                for (std::size_t i = from; i < to; ++i)
+                    ASSERT_EQ(out[ch][i], expected[ch][i]) << what << ": channel " << ch << " frame " << i;
+        };
+        // Before the switch and after each fade the output is exactly the processed signal or the
+        // delayed input: nothing shifted in time, and the chain kept its state while off.
+        expectSame(wet, 0, off, "on");
+        expectSame(dry, off + fade, on, "off");
+        expectSame(wet, on + fade, offAgain, "on again");
+        expectSame(wet, onMidFade + 200, static_cast<std::size_t>(frames), "back on within the fade");
+        // The fade's first frame already moves (the switch is heard where it happens), and its
+        // last frame is the first of the other signal.
+        EXPECT_NE(out[0][off], wet[0][off]);
+        EXPECT_NE(out[0][off + fade - 2], dry[0][off + fade - 2]);
+        EXPECT_EQ(out[0][off + fade - 1], dry[0][off + fade - 1]);
+        EXPECT_NE(out[0][on + fade - 2], wet[0][on + fade - 2]);
+        // No step across a switch is larger than the signal's own largest step there.
+        EXPECT_LE(LargestStep(out, 0, static_cast<std::size_t>(frames)), ownLargest);
+        for (const auto& [at, value] : toggles)
+        {
+            const std::size_t from = at - 200, to = at + fade + 200;
+            EXPECT_LE(LargestStep(out, from, to),
+                      std::max(LargestStep(wet, from, to), LargestStep(dry, from, to)))
+                << "around frame " << at;
+        }
+    }
+}
+
+TEST_F(LV2Host, TheEnabledPortIsStoredAndRestoredWhileTheChainKeepsRunning)
+{
+    const Channels inputs = Programme(2, 8000);
+    // Off before the first block (and again after an activation): nothing to fade from, the input
+    // from the first frame on, delayed by the latency.
+    for (const bool oversampling : {false, true})
+    {
+        LV2TestInstance off(host, kLV2StereoURI);
+        Apply(off, kHardWork);
+        off.Set("oversampling", oversampling ? 1.f : 0.f);
+        off.Set("bypass", 0.f);
+        for (int round = 0; round < 2; ++round)
+        {
+            if (round == 1)
+            {
+                lilv_instance_deactivate(off.Raw());
+                lilv_instance_activate(off.Raw());
+            }
+            const Channels out = off.Render(inputs, {512});
+            const std::size_t latency = oversampling ? 64 : 0;
+            for (std::size_t i = 0; i < inputs[0].size(); ++i)
+                ASSERT_EQ(out[0][i], i < latency ? 0.f : inputs[0][i - latency]) << i;
+        }
+    }
+
+    LV2TestInstance instance(host, kLV2StereoURI);
+    Apply(instance, kHardWork);
+    instance.Set("oversampling", 1.f);
+    instance.Set("bypass", 0.f);
+    instance.Render(inputs, {512});
+    const std::vector<std::uint8_t> off = instance.SaveChunk();
+    ASSERT_FALSE(off.empty());
+    EXPECT_EQ(ChunkValues(off)[kBypass], 0.);
+    EXPECT_EQ(instance.Get("latency"), 64.f);
+    EXPECT_EQ(instance.Get("meter"), 0.f);
+
+    // Restored into an instance that runs: it fades to the input, delayed by the latency, and the
+    // reported latency stays.
+    LV2TestInstance restored(host, kLV2StereoURI);
+    Apply(restored, kHardWork);
+    restored.Set("oversampling", 1.f);
+    restored.Render(inputs, {512});
+    ASSERT_EQ(restored.RestoreChunk(off), LV2_STATE_SUCCESS);
+    const Channels out = restored.Render(inputs, {512});
+    EXPECT_EQ(restored.Get("latency"), 64.f);
+    for (std::size_t i = 1000; i < inputs[0].size(); ++i)
+        ASSERT_EQ(out[0][i], inputs[0][i - 64]) << i;
+    EXPECT_EQ(restored.SaveChunk(), off);
 }
 
 TEST_F(LV2Host, MeterPortCarriesTheNeedleReadingAfterEveryBlock)
@@ -630,6 +828,51 @@ TEST_F(LV2Host, UnitsComeFromTheParameterLabels)
         }
     }
     lilv_node_free(unitProperty);
+}
+
+TEST_F(LV2Host, GenericControlsReadRight)
+{
+    const LilvPlugin* plugin = host.Plugin(kLV2StereoURI);
+    LilvWorld* world = host.World();
+    const auto uri = [world](const char* text) { return lilv_new_uri(world, text); };
+    LilvNode* comment = uri("http://www.w3.org/2000/01/rdf-schema#comment");
+    LilvNode* logarithmic = uri("http://lv2plug.in/ns/ext/port-props#logarithmic");
+    LilvNode* unitProperty = uri("http://lv2plug.in/ns/extensions/units#unit");
+    const DYX dyx;
+    const LV2PortLayout layout(LV2Variant::kStereo, dyx);
+    // Parameter ports a host should draw with a logarithmic slider: the frequencies, and the times
+    // whose own control spreads the low end.
+    const std::vector<std::string> logarithmicPorts = {"attack", "release", "highpass_filter", "mid_freq"};
+    for (const LV2PortLayout::Port& p : layout.Ports())
+    {
+        SCOPED_TRACE(p.symbol);
+        LilvNode* symbol = lilv_new_string(world, p.symbol.c_str());
+        const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin, symbol);
+        lilv_node_free(symbol);
+        ASSERT_NE(port, nullptr);
+        // Every port says what it does.
+        LilvNodes* comments = lilv_port_get_value(plugin, port, comment);
+        ASSERT_EQ(comments ? lilv_nodes_size(comments) : 0u, 1u);
+        EXPECT_GT(std::strlen(lilv_node_as_string(lilv_nodes_get_first(comments))), 10u);
+        lilv_nodes_free(comments);
+        const bool isLog =
+            std::find(logarithmicPorts.begin(), logarithmicPorts.end(), p.symbol) != logarithmicPorts.end();
+        EXPECT_EQ(lilv_port_has_property(plugin, port, logarithmic), isLog);
+
+        LilvNode* name = lilv_port_get_name(plugin, port);
+        EXPECT_STREQ(lilv_node_as_string(name), p.paramIdx == kBypass ? "Power" : p.name.c_str());
+        lilv_node_free(name);
+        if (p.kind == LV2PortLayout::PortKind::kMeter)
+        {
+            LilvNodes* unit = lilv_port_get_value(plugin, port, unitProperty);
+            ASSERT_NE(unit, nullptr);
+            EXPECT_STREQ(lilv_node_as_uri(lilv_nodes_get_first(unit)),
+                         "http://lv2plug.in/ns/extensions/units#coef");
+            lilv_nodes_free(unit);
+        }
+    }
+    for (LilvNode* node : {comment, logarithmic, unitProperty})
+        lilv_node_free(node);
 }
 
 TEST(LV2HostThreaded, StateIsSavedWhileTheAudioThreadRuns)

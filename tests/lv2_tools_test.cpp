@@ -135,7 +135,9 @@ TEST_F(LV2Tools, Lv2infoShowsEveryPortAsTheParameterTableDeclaresIt)
             SCOPED_TRACE(block);
             EXPECT_TRUE(Has(block, "Port " + std::to_string(p) + ":"));
             EXPECT_TRUE(Has(block, "Symbol:      " + port.symbol + "\n"));
-            EXPECT_TRUE(Has(block, "Name:        " + port.name + "\n"));
+            // The enabled port is named for what ticked means: the chain runs.
+            EXPECT_TRUE(
+                Has(block, "Name:        " + (port.paramIdx == kBypass ? "Power" : port.name) + "\n"));
             const bool audio = port.kind == LV2PortLayout::PortKind::kAudioInput ||
                                port.kind == LV2PortLayout::PortKind::kSidechainInput ||
                                port.kind == LV2PortLayout::PortKind::kAudioOutput;

@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     python3
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
+    ardour
     libstb-dev libfreetype-dev
     libx11-dev xvfb xdotool x11-apps x11-utils imagemagick
 )

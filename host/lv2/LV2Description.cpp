@@ -3,6 +3,7 @@
 #include "host/lv2/LV2EditorBlockMessages.h"
 
 #include "host/IParam.h"
+#include "host/ParamShape.h"
 #include "host/lv2/LV2PortLayout.h"
 #include "host/lv2/LV2URIs.h"
 
@@ -91,6 +92,42 @@ std::string PluginName(const IPluginBase& plugin, LV2Variant variant)
     return variant == LV2Variant::kMono ? name + " Mono" : name;
 }
 
+// A slider a host draws for the parameter moves as its own control does: frequencies, and
+// parameters whose shape spreads the low end (Attack, Release), get a logarithmic one.
+bool LogarithmicSlider(const IParam& param)
+{
+    const bool frequency = std::strcmp(param.GetLabel(), "Hz") == 0;
+    const bool curved = dynamic_cast<const ShapeLinear*>(&param.GetShape()) == nullptr;
+    return param.GetKind() == kParamKindFloat && param.GetMin() > 0. && (frequency || curved);
+}
+
+// What the ports that are not parameters carry, in a user's words.
+const char* PortComment(LV2PortLayout::PortKind kind)
+{
+    using Kind = LV2PortLayout::PortKind;
+    switch (kind)
+    {
+    case Kind::kAudioInput:
+        return "Audio to compress.";
+    case Kind::kSidechainInput:
+        return "External key signal: the compressor listens to it while Sidechain is on.";
+    case Kind::kAudioOutput:
+        return "The compressed audio.";
+    case Kind::kLatency:
+        return "The delay DYX adds, in frames (64 while Oversampling is on); hosts make up for it.";
+    case Kind::kMeter:
+        return "The compressor's gain as the VU needle shows it: 1 without gain reduction, less while "
+               "it compresses, 0 while switched off.";
+    case Kind::kEditorInput:
+        return "Messages from DYX's own editor (its size and scale).";
+    case Kind::kEditorOutput:
+        return "Messages to DYX's own editor (its size and scale).";
+    case Kind::kParameter:
+        break;
+    }
+    return "";
+}
+
 void WriteParameterPort(std::ostringstream& out, const IParam& param, bool enabled)
 {
     const int kind = param.GetKind();
@@ -117,6 +154,8 @@ void WriteParameterPort(std::ostringstream& out, const IParam& param, bool enabl
                 << " ] ;\n";
         }
     }
+    if (LogarithmicSlider(param))
+        out << "        lv2:portProperty pprops:logarithmic ;\n";
     if (!param.IsAutomatable())
         out << "        lv2:portProperty pprops:notAutomatic ;\n";
     if (enabled)
@@ -141,8 +180,13 @@ void WritePort(std::ostringstream& out, const IPluginBase& plugin, const LV2Port
                    : "lv2:ControlPort")
         << ", lv2:" << (input ? "InputPort" : "OutputPort") << " ;\n"
         << "        lv2:index " << index << " ;\n"
-        << "        lv2:symbol " << Quoted(port.symbol) << " ;\n"
-        << "        lv2:name " << Quoted(port.name) << " ;\n";
+        << "        lv2:symbol " << Quoted(port.symbol) << " ;\n";
+    const bool enabled = port.kind == Kind::kParameter && port.paramIdx == options.enabledParamIdx;
+    out << "        lv2:name " << Quoted(enabled ? options.enabledName : port.name) << " ;\n"
+        << "        rdfs:comment "
+        << Quoted(port.kind == Kind::kParameter ? plugin.GetParam(port.paramIdx)->GetDescription()
+                                                : PortComment(port.kind))
+        << " ;\n";
 
     switch (port.kind)
     {
@@ -150,7 +194,7 @@ void WritePort(std::ostringstream& out, const IPluginBase& plugin, const LV2Port
         out << "        lv2:portProperty lv2:isSideChain ;\n";
         break;
     case Kind::kParameter:
-        WriteParameterPort(out, *plugin.GetParam(port.paramIdx), port.paramIdx == options.enabledParamIdx);
+        WriteParameterPort(out, *plugin.GetParam(port.paramIdx), enabled);
         break;
     case Kind::kLatency:
         out << "        lv2:designation lv2:latency ;\n"
@@ -162,7 +206,8 @@ void WritePort(std::ostringstream& out, const IPluginBase& plugin, const LV2Port
         // The needle's reading: the compressor's gain as a linear factor, 1 without reduction.
         out << "        lv2:minimum 0.0 ;\n"
             << "        lv2:maximum 1.0 ;\n"
-            << "        lv2:default 0.0 ;\n";
+            << "        lv2:default 0.0 ;\n"
+            << "        units:unit units:coef ;\n";
         break;
     case Kind::kEditorInput:
     case Kind::kEditorOutput:

@@ -16,6 +16,9 @@ struct LV2DescriptionOptions
     std::string descriptionName;   // the file holding the plug-in descriptions
     int enabledParamIdx = -1;      // the parameter hosts show as the plug-in's own on switch (1 = on)
     std::string uiBinaryName = {}; // the user interface's shared library; empty: the bundle has none
+    // The enabled port's name: hosts show it as a tick box, ticked while the chain runs, so it is
+    // named for what ticked means (the panel's POWER switch), not for the parameter's name.
+    std::string enabledName = "Power";
 };
 
 // manifest.ttl: both plug-ins, their binary and where their descriptions are; the user interface

@@ -36,6 +36,7 @@ LV2EditorBlockMessages::LV2EditorBlockMessages(const LV2_URID_Map& map)
       mTuple(map.map(map.handle, LV2_ATOM__Tuple)), mInt(map.map(map.handle, LV2_ATOM__Int)),
       mFloat(map.map(map.handle, LV2_ATOM__Float)), mURID(map.map(map.handle, LV2_ATOM__URID)),
       mPatchGet(map.map(map.handle, LV2_PATCH__Get)), mPatchSet(map.map(map.handle, LV2_PATCH__Set)),
+      mAnswer(map.map(map.handle, kLV2EditorBlockAnswerURI)),
       mPatchProperty(map.map(map.handle, LV2_PATCH__property)),
       mPatchValue(map.map(map.handle, LV2_PATCH__value)),
       mEditorBlock(map.map(map.handle, kLV2EditorBlockURI)), mMap(map)
@@ -58,7 +59,7 @@ LV2EditorBlockMessages::Kind LV2EditorBlockMessages::Read(const LV2_Atom* atom, 
         return Kind::kOther;
 
     const auto* object = reinterpret_cast<const LV2_Atom_Object*>(atom);
-    if (object->body.otype != mPatchGet && object->body.otype != mPatchSet)
+    if (object->body.otype != mPatchGet && object->body.otype != mPatchSet && object->body.otype != mAnswer)
         return Kind::kOther;
 
     // The properties: a key, a context, then an atom each, padded to 8 bytes.
@@ -120,8 +121,18 @@ bool LV2EditorBlockMessages::WriteGet(LV2_Atom_Forge& forge) const
 
 bool LV2EditorBlockMessages::WriteSet(LV2_Atom_Forge& forge, const EditorState& state) const
 {
+    return WriteBlock(forge, mPatchSet, state);
+}
+
+bool LV2EditorBlockMessages::WriteAnswer(LV2_Atom_Forge& forge, const EditorState& state) const
+{
+    return WriteBlock(forge, mAnswer, state);
+}
+
+bool LV2EditorBlockMessages::WriteBlock(LV2_Atom_Forge& forge, LV2_URID type, const EditorState& state) const
+{
     LV2_Atom_Forge_Frame frame;
-    if (!lv2_atom_forge_object(&forge, &frame, 0, mPatchSet))
+    if (!lv2_atom_forge_object(&forge, &frame, 0, type))
         return false;
     bool written = lv2_atom_forge_key(&forge, mPatchProperty) && lv2_atom_forge_urid(&forge, mEditorBlock) &&
                    lv2_atom_forge_key(&forge, mPatchValue);

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 
 namespace dyx
 {
@@ -28,7 +27,7 @@ std::unique_ptr<LV2Instance> LV2Instance::Create(LV2Variant variant, double samp
     if (!dyx || !dyx->IsSampleRateSupported(sampleRate))
         return nullptr;
 
-    std::unique_ptr<LV2Instance> instance(new LV2Instance(variant, std::move(plug), *dyx));
+    std::unique_ptr<LV2Instance> instance(new LV2Instance(variant, sampleRate, std::move(plug), *dyx));
     instance->ReadFeatures(features);
     // Every buffer is sized here, off the audio thread: for the host's promised maximum, or for a
     // generous length when it promises none. Longer blocks are still processed, in slices.
@@ -41,11 +40,15 @@ std::unique_ptr<LV2Instance> LV2Instance::Create(LV2Variant variant, double samp
     return instance;
 }
 
-LV2Instance::LV2Instance(LV2Variant variant, std::unique_ptr<IPlugAAX> plug, DYX& dyx)
+LV2Instance::LV2Instance(LV2Variant variant, double sampleRate, std::unique_ptr<IPlugAAX> plug, DYX& dyx)
     : mPlug(std::move(plug)), mDYX(dyx), mLayout(variant, dyx),
       mPorts(static_cast<std::size_t>(mLayout.PortCount()), nullptr),
-      mLastPortValues(static_cast<std::size_t>(mLayout.PortCount()), 0.f)
+      mLastPortValues(static_cast<std::size_t>(mLayout.PortCount()), 0.f),
+      mEnableFade(mLayout.MainChannels(), sampleRate, EnabledInState())
 {
+    // LV2 asks a plug-in with an enabled port to switch without a click: the binding fades, so the
+    // chain runs whatever the port says and its latency never depends on it.
+    mDYX.SetBypassSwitchesChain(false);
     // A host that leaves a port at its default changes nothing; one that sets another value does.
     for (const LV2PortLayout::Port& port : mLayout.Ports())
     {
@@ -94,6 +97,12 @@ void LV2Instance::Activate()
     // A host re-activates (on a relocation, before an export) to hear the same audio as from a new
     // instance: nothing from before may remain.
     mDYX.ForgetProcessingHistory();
+    mFadeStartsAtRest = true;
+}
+
+bool LV2Instance::EnabledInState() const
+{
+    return mDYX.GetParam(kBypass)->GetValue() != 0.;
 }
 
 void LV2Instance::Run(std::uint32_t sampleCount)
@@ -176,9 +185,15 @@ void LV2Instance::RenderAudio(std::uint32_t sampleCount)
     float* outputs[2] = {};
     const int nInputs = channels + 1;
 
-    // The block entry processes long blocks in slices of its buffer length by itself; only a count
-    // beyond what an int holds is cut here.
-    const std::uint32_t slice = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+    // The block entry would process long blocks in slices of its buffer length by itself; they are
+    // cut here for the fade's store of the input, which gives the same samples.
+    const std::uint32_t slice = LV2EnableFade::kMaxSliceFrames;
+    const bool enabled = EnabledInState();
+    if (mFadeStartsAtRest)
+    {
+        mEnableFade.Reset(enabled);
+        mFadeStartsAtRest = false;
+    }
     std::uint32_t done = 0;
     do
     {
@@ -194,8 +209,11 @@ void LV2Instance::RenderAudio(std::uint32_t sampleCount)
         inputs[channels] = sidechain ? sidechain + done : nullptr;
         // An unconnected side-chain port is no side-chain source: its slot reads silence.
         const int sidechainIndex = sidechain ? channels : 0;
+        mEnableFade.Keep(inputs, static_cast<int>(frames));
         mPlug->ProcessBuffers(inputs, nInputs, outputs, channels, static_cast<int>(frames), channels,
                               channels, sidechainIndex, false);
+        // The chain reports the latency its slice ran with at the slice's end.
+        mEnableFade.Mix(outputs, static_cast<int>(frames), mPlug->GetLatency(), enabled);
         done += frames;
     } while (done < sampleCount);
 }
@@ -205,7 +223,8 @@ void LV2Instance::WriteOutputPorts()
     if (auto* latency = static_cast<float*>(mPorts[static_cast<std::size_t>(mLayout.LatencyPort())]))
         *latency = static_cast<float>(mPlug->GetLatency());
     if (auto* meter = static_cast<float*>(mPorts[static_cast<std::size_t>(mLayout.MeterPort())]))
-        *meter = static_cast<float>(mDYX.MeterReadingForEditor());
+        // The needle comes to rest with the fade to the dry signal, as when the chain is off.
+        *meter = static_cast<float>(mDYX.MeterReadingForEditor() * mEnableFade.Weight());
 }
 
 void LV2Instance::WriteEmptySequence(LV2_Atom_Sequence& out) const
@@ -248,7 +267,7 @@ void LV2Instance::WriteEditorMessages()
     if (mEditorBlockAsked || restored)
     {
         const bool sent = lv2_atom_forge_frame_time(&mForge, 0) &&
-                          mEditorMessages->WriteSet(mForge, mDYX.GetRememberedEditorState());
+                          mEditorMessages->WriteAnswer(mForge, mDYX.GetRememberedEditorState());
         // A buffer too small this time: try again with the next block.
         mEditorBlockAsked = !sent;
         if (!sent && restored)

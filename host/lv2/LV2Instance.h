@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/lv2/LV2EditorBlockMessages.h"
+#include "host/lv2/LV2EnableFade.h"
 #include "host/lv2/LV2PortLayout.h"
 
 #include <lv2/atom/atom.h>
@@ -50,7 +51,9 @@ public:
     LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
 private:
-    LV2Instance(LV2Variant variant, std::unique_ptr<IPlugAAX> plug, DYX& dyx);
+    LV2Instance(LV2Variant variant, double sampleRate, std::unique_ptr<IPlugAAX> plug, DYX& dyx);
+    // The enabled port's parameter as stored (the port, or a restored chunk): 1 runs the chain.
+    bool EnabledInState() const;
     void ReadFeatures(const LV2_Feature* const* features);
     void ReadControlPorts();
     void ReadEditorMessages();
@@ -67,6 +70,11 @@ private:
     // The value each control input had when last read (by port index): a parameter changes only
     // when its port's value differs, so a restored state stays until the host moves the port.
     std::vector<float> mLastPortValues;
+    // The enabled port's fade; the chain itself never stops for it.
+    LV2EnableFade mEnableFade;
+    // Set at instantiation and activation: the first block starts at rest where the port says
+    // (there is nothing heard yet to fade from).
+    bool mFadeStartsAtRest = true;
 
     LV2_URID mChunkKey = 0;      // 0: the host maps no URIs, so there is no state
     LV2_URID mChunkType = 0;     // atom:Chunk

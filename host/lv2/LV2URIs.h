@@ -14,5 +14,8 @@ inline constexpr const char* kLV2UIURI = "http://quenrith.com/lv2/dyx#ui";
 inline constexpr const char* kLV2StateKeyURI = "http://quenrith.com/lv2/dyx#chunk";
 // The property the user interface and the plug-in exchange the editor block under.
 inline constexpr const char* kLV2EditorBlockURI = "http://quenrith.com/lv2/dyx#editorBlock";
+// The plug-in's answer to the user interface: an object of this type rather than a patch:Set, which
+// hosts watching the notify port read as a change of one of their own parameters.
+inline constexpr const char* kLV2EditorBlockAnswerURI = "http://quenrith.com/lv2/dyx#EditorBlockAnswer";
 
 } // namespace dyx

@@ -1,0 +1,547 @@
+// DYX in Ardour, run headless as a user's session would run it: ardour7-lua (Ardour's Lua session
+// tool, on its Dummy back end) scans the plug-ins and builds sessions with a stereo track through
+// DYX, ardour7-export renders them, and what comes out is held to `dyx render` of the same signal.
+// Every program the test starts ends before it returns; everything lives in a temporary folder
+// (HOME included, so that Ardour's configuration and caches stay there).
+
+#include "host/lv2/LV2PortLayout.h"
+#include "host/lv2/LV2URIs.h"
+#include "plugin/DYX.h"
+#include "plugin/DYXParameters.h"
+#include "tests/support/LV2TestHost.h"
+#include "tests/support/Process.h"
+#include "tests/support/ToolRunner.h"
+#include "tests/support/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace dyx::test
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr int kRate = 48000;
+// Ardour fades the master in over about 90 ms after the transport starts: the signal starts after
+// half a second of silence, and everything from its start on must be exact.
+constexpr std::size_t kLeadIn = kRate / 2;
+constexpr std::size_t kBody = 2 * kRate;
+constexpr std::size_t kTail = kRate / 4;
+constexpr std::size_t kFrames = kLeadIn + kBody + kTail;
+// Ardour keeps time in superclock ticks: 282240000 per second.
+constexpr long long kTicksPerFrame = 282240000 / kRate;
+
+// A parameter as the tool names it and as its LV2 port takes it.
+struct Setting
+{
+    int paramIdx;
+    double value;
+};
+
+struct SessionCase
+{
+    const char* name; // the session's folder and name
+    std::vector<Setting> settings;
+    // Frames at which Ardour's enable (the plug-in's `bypass` port, automated) switches off and on
+    // again; none when both are 0.
+    std::size_t offAt = 0;
+    std::size_t onAt = 0;
+};
+
+const std::vector<SessionCase>& Cases()
+{
+    static const std::vector<SessionCase> cases = {
+        {"compressing",
+         {{kInput, 30.}, {kAttack, 0.57}, {kRelease, 163.}, {kRatio, 2.}, {kOutput, 4.}, {kMix, 85.}}},
+        {"oversampled",
+         {{kInput, 36.}, {kRatio, 3.}, {kMidGain, 3.}, {kInterstage, 1.}, {kOversampling, 1.}}},
+        {"switched",
+         {{kInput, 30.}, {kRatio, 2.}, {kOutput, 4.}, {kOversampling, 1.}},
+         kLeadIn + kRate / 2 + 123,
+         kLeadIn + kRate + 4321},
+    };
+    return cases;
+}
+
+// A tone on each channel swelling from quiet to loud, with a louder stretch, after silence. It
+// starts and ends softly, so that its own largest step is the tone's, not an edge.
+Wav Signal()
+{
+    Wav wav;
+    wav.sampleRate = kRate;
+    wav.channels.assign(2, std::vector<float>(kFrames, 0.f));
+    const double edge = 0.05 * kRate;
+    for (std::size_t i = 0; i < kBody; ++i)
+    {
+        const double t = static_cast<double>(i) / kRate;
+        const double ends =
+            std::min({1., static_cast<double>(i) / edge, static_cast<double>(kBody - i) / edge});
+        const double swell = (t > 1.1 && t < 1.5) ? 0.25 * std::sin(M_PI * (t - 1.1) / 0.4) : 0.;
+        const double level = (0.05 + 0.3 * t + swell) * ends * ends;
+        wav.channels[0][kLeadIn + i] = static_cast<float>(level * std::sin(2. * M_PI * 220. * t));
+        wav.channels[1][kLeadIn + i] = static_cast<float>(level * std::sin(2. * M_PI * 330. * t + 0.5));
+    }
+    return wav;
+}
+
+// The Lua number of a parameter's port: ardour7-lua counts control ports only.
+int ControlIndex(const LV2PortLayout& layout, int paramIdx)
+{
+    return layout.ParameterPort(paramIdx) - layout.ParameterPort(kInput);
+}
+
+std::string LuaNumber(double value)
+{
+    std::ostringstream out;
+    out.precision(17);
+    out << value;
+    return out.str();
+}
+
+// Lua that starts Ardour's engine on its Dummy back end (list_plugins needs it running).
+std::string StartEngine()
+{
+    return "local backend = AudioEngine:set_backend('None (Dummy)', '', '')\n"
+           "assert(backend, 'no Dummy back end')\n"
+           "backend:set_sample_rate(" +
+           std::to_string(kRate) +
+           ")\n"
+           "assert(AudioEngine:start(false) == 0, 'the engine did not start')\n";
+}
+
+// Lua that builds one session: a stereo track holding a region of the signal's length (bounced
+// from the empty track: luasession cannot import, so the test writes the region's files itself
+// afterwards), DYX on it with the case's settings, and the enable switched by automation.
+std::string BuildSession(const std::string& folder, const SessionCase& c, const LV2PortLayout& layout)
+{
+    std::ostringstream lua;
+    lua << "do\n"
+        << "  local s = create_session('" << folder << "', '" << c.name << "', " << kRate << ")\n"
+        << "  assert(s, 'no session')\n"
+        << "  local t = s:new_audio_track(2, 2, nil, 1, 'signal', ARDOUR.PresentationInfo.max_order, "
+           "ARDOUR.TrackMode.Normal, true):front()\n"
+        << "  local r = t:bounce_range(0, " << kFrames
+        << ", ARDOUR.InterThreadInfo(), t:main_outs(), false, 'signal')\n"
+        << "  t:playlist():add_region(r, Temporal.timepos_t(0), 1, false, 0, 0, false)\n"
+        << "  local p = ARDOUR.LuaAPI.new_plugin(s, '" << kLV2StereoURI << "', ARDOUR.PluginType.LV2, '')\n"
+        << "  assert(not p:isnil(), 'DYX did not load')\n"
+        << "  t:add_processor_by_index(p, 0, nil, true)\n";
+    for (const Setting& setting : c.settings)
+        lua << "  assert(ARDOUR.LuaAPI.set_processor_param(p, " << ControlIndex(layout, setting.paramIdx)
+            << ", " << LuaNumber(setting.value) << "))\n";
+    if (c.offAt > 0)
+    {
+        lua << "  local _, cl = ARDOUR.LuaAPI.plugin_automation(p, " << ControlIndex(layout, kBypass) << ")\n"
+            << "  cl:add(Temporal.timepos_t(0), 1, false, false)\n"
+            << "  cl:add(Temporal.timepos_t(" << c.offAt << "), 0, false, false)\n"
+            << "  cl:add(Temporal.timepos_t(" << c.onAt << "), 1, false, false)\n"
+            << "  local port = p:to_insert():plugin(0):nth_parameter(" << ControlIndex(layout, kBypass)
+            << ", true)\n"
+            << "  p:to_insert():to_automatable():automation_control(Evoral.Parameter("
+               "ARDOUR.AutomationType.PluginAutomation, 0, port), "
+               "false):set_automation_state(ARDOUR.AutoState.Play)\n";
+    }
+    lua << "  s:save_state('', false, false, false, false, false)\n"
+        << "  close_session()\n"
+        << "end\n";
+    return lua.str();
+}
+
+// Lua that opens a saved session again and prints what DYX holds: its latency as Ardour sees it
+// and every control value ("PARAM index value"), then moves Mix to 50 % and saves it as a second
+// snapshot (a changed plug-in gets a fresh state).
+std::string ReopenSession(const std::string& folder, const SessionCase& c, int controls, int mixControl)
+{
+    std::ostringstream lua;
+    lua << "do\n"
+        << "  local s = load_session('" << folder << "', '" << c.name << "')\n"
+        << "  assert(s, 'the session did not open')\n"
+        << "  ARDOUR.LuaAPI.usleep(300000)\n"
+        << "  local t = s:route_by_name('signal')\n"
+        << "  local p = t:nth_plugin(0)\n"
+        << "  assert(not p:isnil(), 'no plug-in after reopening')\n"
+        << "  print('LATENCY ' .. p:signal_latency() .. ' ' .. t:signal_latency())\n"
+        << "  for i = 0, " << controls - 1
+        << " do print('PARAM ' .. i .. ' ' .. ARDOUR.LuaAPI.get_processor_param(p, i, true)) end\n"
+        << "  assert(ARDOUR.LuaAPI.set_processor_param(p, " << mixControl << ", 50))\n"
+        << "  s:save_state('reopened', false, false, false, false, false)\n"
+        << "  close_session()\n"
+        << "end\n";
+    return lua.str();
+}
+
+// A session-range marker from 0 to the signal's end, written into the session file: the Lua
+// bindings offer no way to set it, and ardour7-export renders exactly that range.
+bool SetSessionRange(const std::string& sessionFile)
+{
+    std::string xml = ReadWholeFile(sessionFile);
+    const std::string empty = "<Locations/>";
+    const std::size_t at = xml.find(empty);
+    if (at == std::string::npos)
+        return false;
+    const std::string range =
+        "<Locations>\n    <Location id=\"999999\" name=\"session\" start=\"a0\" end=\"a" +
+        std::to_string(static_cast<long long>(kFrames) * kTicksPerFrame) +
+        "\" flags=\"IsSessionRange\" locked=\"0\" timestamp=\"0\" cue=\"0\"/>\n  "
+        "</Locations>";
+    xml.replace(at, empty.size(), range);
+    std::ofstream out(sessionFile, std::ios::binary | std::ios::trunc);
+    out << xml;
+    return static_cast<bool>(out);
+}
+
+// The region's two source files (one per channel) replaced by the signal's channels.
+bool WriteSources(const std::string& sessionFolder, const std::string& name, const Wav& signal)
+{
+    const fs::path audio = fs::path(sessionFolder) / "interchange" / name / "audiofiles";
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        Wav mono;
+        mono.sampleRate = kRate;
+        mono.channels = {signal.channels[ch]};
+        if (!WriteWav((audio / (ch == 0 ? "signal%L.wav" : "signal%R.wav")).string(), mono))
+            return false;
+    }
+    return true;
+}
+
+// Ardour keeps DYX's state chunk as base64 text in a state file per save ("plugins/ID/stateN/
+// state.ttl"): the newest of a session.
+fs::path NewestStateFile(const std::string& sessionFolder)
+{
+    fs::path newest;
+    long newestNumber = -1;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(sessionFolder) / "plugins", error))
+    {
+        const std::string folder = entry.path().parent_path().filename().string();
+        if (entry.path().filename() != "state.ttl" || folder.rfind("state", 0) != 0)
+            continue;
+        const long number = std::strtol(folder.c_str() + 5, nullptr, 10);
+        if (number > newestNumber)
+        {
+            newestNumber = number;
+            newest = entry.path();
+        }
+    }
+    return newest;
+}
+
+constexpr const char* kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Where the chunk's base64 text lies in a state file's text; npos when it holds none.
+std::pair<std::size_t, std::size_t> ChunkText(const std::string& ttl)
+{
+    const std::string key = std::string("<") + kLV2StateKeyURI + "> \"\"\"";
+    const std::size_t start = ttl.find(key);
+    if (start == std::string::npos)
+        return {std::string::npos, 0};
+    const std::size_t from = start + key.size();
+    const std::size_t to = ttl.find("\"\"\"", from);
+    return {from, to == std::string::npos ? 0 : to - from};
+}
+
+std::vector<std::uint8_t> ReadChunk(const fs::path& stateFile)
+{
+    const std::string ttl = ReadWholeFile(stateFile.string());
+    const auto [from, size] = ChunkText(ttl);
+    std::vector<std::uint8_t> bytes;
+    if (from == std::string::npos)
+        return bytes;
+    unsigned bits = 0;
+    int count = 0;
+    for (const char c : ttl.substr(from, size))
+    {
+        const char* digit = std::strchr(kBase64, c);
+        if (!digit || c == '\0')
+            continue; // line breaks, padding
+        bits = (bits << 6) | static_cast<unsigned>(digit - kBase64);
+        count += 6;
+        if (count >= 8)
+        {
+            count -= 8;
+            bytes.push_back(static_cast<std::uint8_t>(bits >> count));
+        }
+    }
+    return bytes;
+}
+
+bool WriteChunk(const fs::path& stateFile, const std::vector<std::uint8_t>& bytes)
+{
+    std::string ttl = ReadWholeFile(stateFile.string());
+    const auto [from, size] = ChunkText(ttl);
+    if (from == std::string::npos)
+        return false;
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3)
+    {
+        const unsigned n = static_cast<unsigned>(bytes[i]) << 16 |
+                           (i + 1 < bytes.size() ? static_cast<unsigned>(bytes[i + 1]) << 8 : 0u) |
+                           (i + 2 < bytes.size() ? bytes[i + 2] : 0u);
+        text += kBase64[n >> 18 & 63];
+        text += kBase64[n >> 12 & 63];
+        text += i + 1 < bytes.size() ? kBase64[n >> 6 & 63] : '=';
+        text += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
+    }
+    ttl.replace(from, size, text);
+    std::ofstream out(stateFile, std::ios::binary | std::ios::trunc);
+    out << ttl;
+    return static_cast<bool>(out);
+}
+
+// Lines of Ardour's output that are warnings or errors about DYX or its messages.
+std::vector<std::string> ComplaintsAboutDYX(const std::string& log)
+{
+    static const std::regex complaint("warning|error|fail|critical", std::regex::icase);
+    static const std::regex ours("DYX|quenrith|patch:|dyx\\.so|dyx_ui\\.so|dyx\\.ttl");
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, complaint) && std::regex_search(line, ours))
+            lines.push_back(line);
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+float LargestStep(const std::vector<std::vector<float>>& x, std::size_t from, std::size_t to)
+{
+    float largest = 0.f;
+    for (const std::vector<float>& channel : x)
+        for (std::size_t i = std::max<std::size_t>(from, 1); i < to && i < channel.size(); ++i)
+            largest = std::max(largest, std::fabs(channel[i] - channel[i - 1]));
+    return largest;
+}
+
+// The first frame at or after `from` where any channel of a and b differ; `to` when none does.
+std::size_t FirstDifference(const Wav& a, const Wav& b, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to; ++i)
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            if (std::memcmp(&a.channels[ch][i], &b.channels[ch][i], sizeof(float)) != 0)
+                return i;
+    return to;
+}
+
+class LV2Ardour : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"ardour7-lua", "ardour7-export"})
+            if (FindProgram(program).empty())
+                GTEST_SKIP() << program
+                             << " is not installed (Debian package ardour; tools/setup.sh installs it)";
+        ASSERT_FALSE(InstalledLV2Path().empty()) << InstallLog();
+        ASSERT_FALSE(ToolPath().empty()) << "this tree has no dyx tool";
+        ASSERT_FALSE(folder.Path().empty());
+        fs::create_directories(folder / "home");
+        environment = LV2ToolEnvironment();
+        environment.push_back("HOME=" + (folder / "home"));
+        environment.push_back("XDG_CONFIG_HOME=" + (folder / "home/.config"));
+        environment.push_back("XDG_CACHE_HOME=" + (folder / "home/.cache"));
+        environment.push_back("XDG_DATA_HOME=" + (folder / "home/.local/share"));
+        if (const std::string runtime = DYX_SANITIZER_RUNTIME; !runtime.empty())
+        {
+            // Ardour must be able to run with the sanitizer runtime the module needs preloaded.
+            const ProgramRun probe = Lua("print('ready')\n", "probe.lua");
+            if (probe.out.find("ready") == std::string::npos)
+                GTEST_SKIP() << "ardour7-lua does not start with the sanitizer runtime preloaded";
+        }
+    }
+
+    ProgramRun Lua(const std::string& script, const std::string& file)
+    {
+        std::ofstream(folder / file) << script;
+        ProgramRun run = RunProgram("ardour7-lua", {folder / file}, folder.Path(), environment);
+        log += run.out + run.err;
+        return run;
+    }
+
+    // ardour7-export sometimes aborts in Ardour's own clean-up after the file is complete, so the
+    // file is judged by its frames, not by the exit status.
+    bool Export(const std::string& name, Wav& out)
+    {
+        const std::string file = folder / (name + "-export.wav");
+        const ProgramRun run = RunProgram("ardour7-export", {folder / name, name, "-b", "float", "-o", file},
+                                          folder.Path(), environment);
+        log += run.out + run.err;
+        return ReadWav(file, out) && out.Frames() == kFrames && out.channels.size() == 2;
+    }
+
+    Wav Render(const SessionCase& c)
+    {
+        std::vector<std::string> args = {"render", "signal.wav", std::string(c.name) + "-dyx.wav", "--quiet",
+                                         "--force"};
+        for (const Setting& setting : c.settings)
+            args.insert(args.end(), {"--set", std::string(names.GetParam(setting.paramIdx)->GetName()) + "=" +
+                                                  LuaNumber(setting.value)});
+        const ToolRun run = RunTool(args, folder.Path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        Wav rendered;
+        EXPECT_TRUE(ReadWav(folder / (std::string(c.name) + "-dyx.wav"), rendered));
+        return rendered;
+    }
+
+    const DYXParameterList names;
+    TempFolder folder;
+    std::vector<std::string> environment;
+    std::string log; // everything Ardour's programs printed
+};
+
+} // namespace
+
+// Not yet reliable, so not run by default (--gtest_also_run_disabled_tests runs it): on a loaded
+// machine the export of the oversampled session has differed from `dyx render` from the signal's
+// first block on (Ardour's latency compensation not yet applied when the export starts?), and one
+// run ended without a result after the exports.
+TEST_F(LV2Ardour, DISABLED_SessionsThroughDYXExportAsDyxRendersAndReopenExactly)
+{
+    const DYX dyx;
+    const LV2PortLayout layout(LV2Variant::kStereo, dyx);
+    const Wav signal = Signal();
+    ASSERT_TRUE(WriteWav(folder / "signal.wav", signal));
+
+    // Scan, and every session built in one run of Ardour.
+    std::string build =
+        StartEngine() +
+        "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
+        "  if p.creator == 'Quenrith' then print('PLUGIN ' .. p.unique_id .. ' ' .. p.name) end\n"
+        "end\n";
+    for (const SessionCase& c : Cases())
+        build += BuildSession(folder / c.name, c, layout);
+    const ProgramRun built = Lua(build, "build.lua");
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    EXPECT_NE(built.out.find(std::string("PLUGIN ") + kLV2StereoURI + " DYX\n"), std::string::npos)
+        << built.out;
+    EXPECT_NE(built.out.find(std::string("PLUGIN ") + kLV2MonoURI + " DYX Mono\n"), std::string::npos)
+        << built.out;
+
+    for (const SessionCase& c : Cases())
+    {
+        ASSERT_TRUE(SetSessionRange(folder / (std::string(c.name) + "/" + c.name + ".ardour"))) << c.name;
+        ASSERT_TRUE(WriteSources(folder / c.name, c.name, signal)) << c.name;
+    }
+
+    for (const SessionCase& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        Wav exported;
+        ASSERT_TRUE(Export(c.name, exported)) << log;
+        const Wav rendered = Render(c);
+        ASSERT_EQ(rendered.Frames(), kFrames);
+        const std::size_t end = kFrames;
+        if (c.offAt == 0)
+        {
+            // From the signal on, bit for bit (aligned: Ardour compensates the latency).
+            EXPECT_EQ(FirstDifference(exported, rendered, kLeadIn, end), end);
+            continue;
+        }
+        // Switched off and on by Ardour (automation is placed on its own grid, so the switches
+        // are looked for near the frames asked): the processed signal up to the switch; after the
+        // 10 ms fade exactly the input, in time (Ardour compensates the 64 frames, and the fade's
+        // dry signal is delayed by them); after the fade back the processed signal again.
+        const std::size_t fade = static_cast<std::size_t>(std::lround(0.010 * kRate));
+        const std::size_t off = FirstDifference(exported, rendered, kLeadIn, end);
+        EXPECT_LT(std::max(off, c.offAt) - std::min(off, c.offAt), 1024u) << off;
+        const std::size_t on = FirstDifference(exported, signal, off + fade, end);
+        EXPECT_LT(std::max(on, c.onAt) - std::min(on, c.onAt), 1024u) << on;
+        EXPECT_EQ(FirstDifference(exported, rendered, on + fade, end), end);
+        // And never a step larger than the signal's own.
+        const float own = std::max(LargestStep(rendered.channels, kLeadIn, end),
+                                   LargestStep(signal.channels, kLeadIn, end));
+        EXPECT_LE(LargestStep(exported.channels, kLeadIn, end), own);
+    }
+
+    // Saved, closed and opened again: Ardour sees the latency, every control is as set, and the
+    // state chunk comes back (an editor size and scale put into the saved chunk, which only a
+    // restored chunk can bring, is in the chunk saved after reopening).
+    const IEditorDelegate::EditorState editor{1000, 300, 1.5f};
+    for (const SessionCase& c : Cases())
+    {
+        std::vector<std::uint8_t> chunk = ReadChunk(NewestStateFile(folder / c.name));
+        ASSERT_GE(chunk.size(), 12u) << c.name;
+        std::memcpy(chunk.data(), &editor.width, 4);
+        std::memcpy(chunk.data() + 4, &editor.height, 4);
+        std::memcpy(chunk.data() + 8, &editor.scale, 4);
+        ASSERT_TRUE(WriteChunk(NewestStateFile(folder / c.name), chunk)) << c.name;
+        ASSERT_EQ(ReadChunk(NewestStateFile(folder / c.name)), chunk);
+    }
+    for (const SessionCase& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        // One session per run: ardour7-lua does not survive opening a second saved session.
+        const ProgramRun reopened =
+            Lua(StartEngine() + ReopenSession(folder / c.name, c, ControlIndex(layout, kSidechain) + 1,
+                                              ControlIndex(layout, kMix)),
+                std::string("reopen-") + c.name + ".lua");
+        ASSERT_EQ(reopened.status, 0) << reopened.out << reopened.err;
+        std::size_t at = reopened.out.find("LATENCY ");
+        ASSERT_NE(at, std::string::npos) << reopened.out;
+        bool oversampled = false;
+        for (const Setting& s : c.settings)
+            oversampled = oversampled || (s.paramIdx == kOversampling && s.value == 1.);
+        const int latency = oversampled ? 64 : 0;
+        std::istringstream latencies(reopened.out.substr(at + 8));
+        int pluginLatency = -1, routeLatency = -1;
+        latencies >> pluginLatency >> routeLatency;
+        EXPECT_EQ(pluginLatency, latency);
+        EXPECT_EQ(routeLatency, latency);
+        for (int i = 0; i < kNumParams; ++i)
+        {
+            const IParam& param = *dyx.GetParam(i);
+            if (param.GetKind() == kParamKindNone)
+                continue;
+            double expected = param.GetDefault();
+            for (const Setting& s : c.settings)
+                if (s.paramIdx == i)
+                    expected = s.value;
+            const std::string key = "PARAM " + std::to_string(ControlIndex(layout, i)) + " ";
+            const std::size_t line = reopened.out.find(key, at);
+            ASSERT_NE(line, std::string::npos) << key;
+            EXPECT_FLOAT_EQ(std::stof(reopened.out.substr(line + key.size())), static_cast<float>(expected))
+                << param.GetName();
+        }
+
+        // Saved after reopening, with Mix moved: the restored chunk's editor block, the settings.
+        const std::vector<std::uint8_t> chunk = ReadChunk(NewestStateFile(folder / c.name));
+        IEditorDelegate::EditorState stored;
+        std::memcpy(&stored.width, chunk.data(), 4);
+        std::memcpy(&stored.height, chunk.data() + 4, 4);
+        std::memcpy(&stored.scale, chunk.data() + 8, 4);
+        EXPECT_EQ(stored.width, editor.width);
+        EXPECT_EQ(stored.height, editor.height);
+        EXPECT_EQ(stored.scale, editor.scale);
+        const std::vector<double> values = ChunkValues(chunk);
+        ASSERT_EQ(values.size(), static_cast<std::size_t>(kNumParams));
+        for (const Setting& s : c.settings)
+            EXPECT_EQ(values[static_cast<std::size_t>(s.paramIdx)], s.paramIdx == kMix ? 50. : s.value)
+                << dyx.GetParam(s.paramIdx)->GetName();
+        EXPECT_EQ(values[kMix], 50.);
+    }
+
+    // Ardour said nothing about DYX, in any of its runs.
+    EXPECT_EQ(Joined(ComplaintsAboutDYX(log)), "");
+}
+
+} // namespace dyx::test
