@@ -29,6 +29,11 @@ const CLI::Validator
               { return text.empty() ? std::string("the file name is empty") : std::string(); },
               "", "file name");
 
+const CLI::Validator
+    kPresetName([](const std::string& text)
+                { return text.empty() ? std::string("the preset name is empty") : std::string(); },
+                "", "preset name");
+
 } // namespace
 
 void AddRenderCommand(CLI::App& app)
@@ -47,8 +52,8 @@ void AddRenderCommand(CLI::App& app)
         "are in place leaves every existing file as it was.\n"
         "\n"
         "Parameters: NAME is a name from `dyx params` (any letter case) or its index; VALUE a number in\n"
-        "the parameter's unit or one of its display texts. --state is applied first, then every --set\n"
-        "in order. Out-of-range values are limited, with a warning.\n"
+        "the parameter's unit or one of its display texts. --preset is applied first, then --state,\n"
+        "then every --set in order. Out-of-range values are limited, with a warning.\n"
         "\n"
         "By default OUT lines up with IN sample for sample and has its length: the plug-in's latency\n"
         "(64 samples with Oversampling on) is compensated as a host does. --raw keeps it.\n"
@@ -67,6 +72,12 @@ void AddRenderCommand(CLI::App& app)
                      "silence after its end); the Sidechain parameter decides whether the detector uses it")
         ->check(kFileName)
         ->type_name("FILE");
+    command
+        ->add_option("--preset", r.preset,
+                     "Start from a factory preset (see dyx presets): its name or a unique start of it, any "
+                     "letter case")
+        ->check(kPresetName)
+        ->type_name("NAME");
     command->add_option("--state", r.state, "Restore this preset file before the --set values")
         ->check(kFileName)
         ->type_name("FILE");

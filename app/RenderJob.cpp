@@ -12,8 +12,10 @@
 #include "app/PluginHost.h"
 #include "app/PluginSetup.h"
 #include "app/PresetChunk.h"
+#include "app/PresetLookup.h"
 #include "app/SidechainSource.h"
 #include "plugin/DYX.h"
+#include "plugin/DYXPresets.h"
 
 #include <algorithm>
 #include <chrono>
@@ -66,6 +68,8 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
          {"--save-state", request.saveState},
          {"--meter", request.meter},
          {"--plot", request.plot}});
+    // A misspelt preset is a usage error before any file is touched.
+    const FactoryPreset* preset = request.preset.empty() ? nullptr : &FindFactoryPreset(request.preset);
     const auto started = std::chrono::steady_clock::now();
 
     const std::string& inputName = request.inputName.empty() ? request.input : request.inputName;
@@ -85,6 +89,9 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
         plotFile.emplace(request.plot, "--plot", request.force);
 
     PluginHost host(channels, rate);
+    // The documented order: the factory preset, then the preset file, then every --set.
+    if (preset)
+        host.SetChunk(FactoryPresetChunk(*preset));
     if (!request.state.empty())
         RestorePreset(host, request.state, console);
     ApplyAssignments(host, request.sets, console);
