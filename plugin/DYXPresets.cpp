@@ -49,14 +49,14 @@ const std::vector<FactoryPreset> kPresets = {
      PresetMaterial::kBass,
      {{kInput, 18.}, {kRatio, kRatio8}, {kAttack, 0.8}, {kRelease, 150.}, {kOutput, 4.}}},
     {"Mix Bus Glue",
-     "A couple of dB of slow, gentle compression on the whole mix to make it sit together",
+     "Slow 2:1 compression on the whole mix, a few dB on its loudest hits, to make it sit together",
      PresetMaterial::kFullMix,
      {{kInput, 18.}, {kRatio, kRatio2}, {kAttack, 2.}, {kRelease, 400.}, {kHighpass, 100.},
       {kOutput, 1.}}},
     {"Gentle Mastering",
      "Light, transparent peak control for a finished mix, oversampled",
      PresetMaterial::kFullMix,
-     {{kInput, 16.}, {kRatio, kRatio2}, {kAttack, 1.5}, {kRelease, 572.}, {kHighpass, 60.},
+     {{kInput, 14.}, {kRatio, kRatio2}, {kAttack, 1.5}, {kRelease, 572.}, {kHighpass, 60.},
       {kOversampling, kOn}, {kOutput, 1.}}},
 };
 
