@@ -273,7 +273,7 @@ TEST_F(AppPresets, ExportWritesEveryChunkAndReplacesOnlyWithForce)
     std::filesystem::remove(folder / "factory/bass-control.dyxstate");
     const ToolRun refused = Run({"presets", "--export", "factory"});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("de-esser.dyxstate"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("exists; add --force"), std::string::npos) << refused.err;
     EXPECT_EQ(ReadWholeFile(folder / "factory/de-esser.dyxstate"), "mine");
     EXPECT_FALSE(std::filesystem::exists(folder / "factory/bass-control.dyxstate"));
 

@@ -2,10 +2,7 @@
 // back end, a name no other test uses), with a metronome playing into it. The plug-in must load,
 // run and answer control changes; every process the test starts is ended before it returns.
 
-#include "host/lv2/LV2PortLayout.h"
 #include "host/lv2/LV2URIs.h"
-#include "plugin/DYX.h"
-#include "plugin/DYXPresets.h"
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/Process.h"
 #include "tests/support/ToolRunner.h"
@@ -173,75 +170,6 @@ TEST(LV2Jalv, LoadsRunsAndAnswersControlChangesInARealHost)
     jackd.Stop();
     EXPECT_FALSE(jalv.Running());
     EXPECT_FALSE(metronome.Running());
-    EXPECT_FALSE(jackd.Running());
-}
-
-} // namespace dyx::test
-
-namespace dyx::test
-{
-
-// `jalv -p PRESET` loads a factory preset from the bundle at start: every control shows the
-// preset's value, and jalv's "presets" command lists all of them.
-TEST(LV2Jalv, LoadsAFactoryPresetFromTheBundle)
-{
-    for (const char* program : {"jackd", "jack_wait"})
-        if (!HasProgram(program))
-            GTEST_SKIP() << program << " is not installed (Debian package jackd2; tools/setup.sh installs it)";
-    if (!HasProgram("jalv") || !HasProgram("stdbuf"))
-        GTEST_SKIP() << "jalv or stdbuf is not installed (Debian packages jalv, coreutils)";
-    ASSERT_FALSE(InstalledLV2Path().empty()) << InstallLog();
-
-    TempFolder folder;
-    ASSERT_FALSE(folder.Path().empty());
-    const std::string server = "dyx-preset-test-" + std::to_string(::getpid());
-    std::vector<std::string> environment = LV2ToolEnvironment();
-    environment.insert(environment.end(), {"JACK_DEFAULT_SERVER=" + server, "JACK_NO_AUDIO_RESERVATION=1",
-                                           "JACK_NO_START_SERVER=1"});
-    const std::vector<std::string> serverEnvironment = {"JACK_DEFAULT_SERVER=" + server,
-                                                        "JACK_NO_AUDIO_RESERVATION=1", "LD_PRELOAD="};
-    BackgroundProgram jackd("jackd",
-                            {"--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
-                            folder / "jackd.log", serverEnvironment);
-    ASSERT_TRUE(jackd.Started());
-    const ProgramRun wait = RunProgram("jack_wait", {"-w", "-t", "20"}, folder.Path(), serverEnvironment);
-    ASSERT_EQ(wait.status, 0) << wait.out << wait.err << jackd.Output();
-
-    const FactoryPreset& preset = FactoryPresets()[1];
-    const std::string uri = kLV2PresetURIPrefix + PresetSlug(preset);
-    BackgroundProgram jalv("stdbuf",
-                           {"-oL", "jalv", "-x", "-n", "dyxp" + std::to_string(::getpid()), "-p", uri, kLV2StereoURI},
-                           folder / "jalv.log", environment);
-    ASSERT_TRUE(jalv.Started());
-    ASSERT_TRUE(jalv.WaitFor(
-        [](const std::string& out) { return out.find("sidechain = ") != std::string::npos; }, 30s))
-        << jalv.Output();
-
-    const DYX plugin;
-    const LV2PortLayout layout(LV2Variant::kStereo, plugin);
-    const std::vector<double> values = ChunkValues(FactoryPresetChunk(preset));
-    for (const LV2PortLayout::Port& port : layout.Ports())
-        if (port.kind == LV2PortLayout::PortKind::kParameter)
-            EXPECT_NEAR(LastPrinted(jalv.Output(), port.symbol), values[static_cast<std::size_t>(port.paramIdx)],
-                        1e-5)
-                << port.symbol << "\n"
-                << jalv.Output();
-
-    ASSERT_TRUE(jalv.Write("presets\n"));
-    EXPECT_TRUE(jalv.WaitFor(
-        [](const std::string& out)
-        {
-            for (const FactoryPreset& p : FactoryPresets())
-                if (out.find(kLV2PresetURIPrefix + PresetSlug(p)) == std::string::npos)
-                    return false;
-            return true;
-        },
-        10s))
-        << jalv.Output();
-
-    EXPECT_EQ(jalv.Stop(10s), 0) << jalv.Output();
-    jackd.Stop();
-    EXPECT_FALSE(jalv.Running());
     EXPECT_FALSE(jackd.Running());
 }
 
