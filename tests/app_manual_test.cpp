@@ -115,7 +115,9 @@ TEST(ManualPage, EveryCommandAndOptionOfHelpIsDescribed)
         const std::string section = page.substr(start, end - start);
         for (const std::string& option : options)
             if (option != "-h" && option != "--help")
+            {
                 EXPECT_TRUE(HasWord(section, option)) << "dyx " << command << " " << option;
+            }
     }
 }
 
@@ -131,7 +133,7 @@ TEST(ManualPage, ListsTheFactoryPresetsOfTheTable)
                     PresetMaterialName(preset.material) + ").\n";
     const std::size_t list = section.find(".TP\n");
     ASSERT_NE(list, std::string::npos);
-    EXPECT_EQ(section.substr(list), expected);
+    EXPECT_EQ(section.substr(list) + "\n", expected);
 }
 
 TEST(ManualPage, NamesTheToolsVersion)

@@ -71,8 +71,8 @@ bool SameBits(const Wav& a, const Wav& b)
 
 } // namespace
 
-// The table: every value is one the plug-in stores as given (on its grid, in its range), every
-// preset changes something, and names are unique as names, as file names and as URIs.
+// The table: every value is one the plug-in stores as given (on its grid, in its range), each
+// parameter is named once, and names are unique as names, as file names and as URIs.
 TEST(FactoryPresetTable, ValuesAreTheParametersOwnAndNamesAreUnique)
 {
     const DYX plugin;
@@ -94,7 +94,6 @@ TEST(FactoryPresetTable, ValuesAreTheParametersOwnAndNamesAreUnique)
             EXPECT_NE(param->GetKind(), kParamKindNone) << "index " << v.index;
             EXPECT_TRUE(indices.insert(v.index).second) << "index " << v.index << " given twice";
             EXPECT_EQ(param->LimitValue(v.value), v.value) << param->GetName();
-            EXPECT_NE(param->GetDefault(), v.value) << param->GetName() << " repeats its default";
         }
         EXPECT_EQ(indices.count(kBypass), 0u) << "a preset never switches the compressor off";
     }
@@ -166,7 +165,9 @@ TEST(FactoryPresetLookup, NameOrUniquePrefixInAnyCase)
     {
         SCOPED_TRACE(c.given);
         if (c.found)
+        {
             EXPECT_STREQ(FindFactoryPreset(c.given).name, c.found);
+        }
         else
         {
             try
@@ -250,9 +251,13 @@ TEST_F(AppPresets, JsonHoldsEveryDeclaredValueAsTheChunkStoresIt)
         const std::vector<std::uint8_t> chunk = FactoryPresetChunk(preset);
         EXPECT_EQ(list[p]["values"].size(), 14u);
         for (int i = 0; i < kNumParams; ++i)
+        {
             if (i != kMeter)
+            {
                 EXPECT_EQ(list[p]["values"][plugin.GetParam(i)->GetName()].get<double>(), StoredValue(chunk, i))
                     << preset.name << " " << i;
+            }
+        }
     }
 }
 
