@@ -1,5 +1,7 @@
 #include "app/DemoProgramme.h"
 
+#include "app/ProgrammeNoise.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,21 +14,7 @@ namespace
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// xorshift32: small, fast and the same everywhere, unlike the standard library's distributions.
-class Noise
-{
-public:
-    double Next()
-    {
-        mState ^= mState << 13;
-        mState ^= mState >> 17;
-        mState ^= mState << 5;
-        return static_cast<double>(mState) / 2147483648.0 - 1.0;
-    }
-
-private:
-    std::uint32_t mState = 0x9E3779B9u;
-};
+using Noise = ProgrammeNoise;
 
 struct Mix
 {
@@ -106,7 +94,7 @@ void BassNote(Mix& mix, std::size_t start, double seconds, double frequency, dou
 
 } // namespace
 
-DemoProgramme SynthesiseDemoProgramme()
+DemoProgramme SynthesiseDemoProgramme(DemoParts parts)
 {
     const double rate = DemoProgramme::kSampleRate;
     const double beat = 60. / DemoProgramme::kBeatsPerMinute;
@@ -118,21 +106,21 @@ DemoProgramme SynthesiseDemoProgramme()
 
     // Bass roots per bar (E, C, G, D), an octave jump on the off-beats.
     const double roots[DemoProgramme::kBars] = {41.20, 32.70, 49.00, 36.71};
-    for (int bar = 0; bar < DemoProgramme::kBars; ++bar)
+    for (int bar = 0; bar < DemoProgramme::kBars && parts != DemoParts::kDrums; ++bar)
         for (int eighth = 0; eighth < 8; ++eighth)
         {
             const double frequency = roots[bar] * ((eighth % 2) ? 2. : 1.);
             BassNote(mix, at(bar * 4 + eighth * 0.5), 0.22, frequency, rate);
         }
 
-    for (int b = 0; b < beats; ++b)
+    for (int b = 0; b < beats && parts != DemoParts::kBass; ++b)
     {
         Kick(mix, at(b), rate);
         if (b % 2 == 1)
             Snare(mix, at(b), rate, noise);
     }
     // A busier last bar: sixteenth hats with an open hat at its end.
-    for (int sixteenth = 0; sixteenth < beats * 4; ++sixteenth)
+    for (int sixteenth = 0; sixteenth < beats * 4 && parts != DemoParts::kBass; ++sixteenth)
     {
         const bool lastBar = sixteenth >= (beats - 4) * 4;
         if (sixteenth % 2 == 1 && !lastBar)

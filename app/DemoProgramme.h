@@ -17,6 +17,14 @@ struct DemoProgramme
     std::vector<std::vector<float>> channels; // left, right
 };
 
-DemoProgramme SynthesiseDemoProgramme();
+// The whole programme, or one of its parts alone (each part then peaks at -1 dBFS by itself).
+enum class DemoParts
+{
+    kAll,
+    kDrums,
+    kBass,
+};
+
+DemoProgramme SynthesiseDemoProgramme(DemoParts parts = DemoParts::kAll);
 
 } // namespace dyx

@@ -46,13 +46,8 @@ std::string Range(int first, int last)
 std::string MissingValueOutcome(const IPluginBase& plugin, int index)
 {
     const IParam* param = plugin.GetParam(index);
-    std::string shown;
-    const double value = param->LimitValue(0.);
-    param->FormatDisplay(value, false, shown, true);
-    if (param->GetLabel()[0] && !param->FindDisplayText(value)[0])
-        shown += std::string(" ") + param->GetLabel();
     return "parameter " + std::to_string(index) + " (" + ParamName(plugin, index) + ") would be set to " +
-           shown;
+           ValueText(*param, param->LimitValue(0.));
 }
 
 bool PlausibleEditorBlock(const EditorBlock& block, const Config& config)
@@ -61,6 +56,15 @@ bool PlausibleEditorBlock(const EditorBlock& block, const Config& config)
 }
 
 } // namespace
+
+std::string ValueText(const IParam& param, double value)
+{
+    std::string shown;
+    param.FormatDisplay(value, false, shown, true);
+    if (param.GetLabel()[0] && !param.FindDisplayText(value)[0])
+        shown += std::string(" ") + param.GetLabel();
+    return shown;
+}
 
 bool ReadEditorBlock(const std::vector<std::uint8_t>& bytes, EditorBlock& block)
 {

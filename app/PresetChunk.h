@@ -7,6 +7,7 @@
 namespace dyx
 {
 
+class IParam;
 class IPluginBase;
 
 // The bytes of a stored state as preset files keep them: the editor block (width, height, scale)
@@ -33,6 +34,9 @@ struct EditorBlock
     std::int32_t height = 0;
     float scale = 0.f;
 };
+
+// A value as the user reads it: its display text ("8:1") or the number with its unit ("20 Hz").
+std::string ValueText(const IParam& param, double value);
 
 // False when the bytes end before the block or the value.
 bool ReadEditorBlock(const std::vector<std::uint8_t>& bytes, EditorBlock& block);

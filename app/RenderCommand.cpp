@@ -130,6 +130,11 @@ const CLI::Validator
               { return text.empty() ? std::string("the file name is empty") : std::string(); },
               "", "file name");
 
+const CLI::Validator
+    kPresetName([](const std::string& text)
+                { return text.empty() ? std::string("the preset name is empty") : std::string(); },
+                "", "preset name");
+
 } // namespace
 
 void AddRenderCommand(CLI::App& app)
@@ -166,8 +171,9 @@ void AddRenderCommand(CLI::App& app)
         "Parameters: NAME is a name from `dyx params` (any letter case) or its index; VALUE a number in\n"
         "the parameter's unit or one of its display texts. Interstage, Oversampling and Sidechain also\n"
         "take On/Off, true/false or yes/no. Bypass is 1 while the compressor runs, so it takes 0 or 1\n"
-        "only; Power=On and Power=Off name the same switch the way the panel does. --state is applied\n"
-        "first, then every --set in order. Out-of-range values are limited, with a warning.\n"
+        "only; Power=On and Power=Off name the same switch the way the panel does. --preset is applied\n"
+        "first, then --state, then every --set in order. Out-of-range values are limited, with a\n"
+        "warning.\n"
         "\n"
         "By default OUT lines up with IN sample for sample and has its length: the plug-in's latency\n"
         "(64 samples with Oversampling on) is compensated as a host does. --raw keeps it.\n"
@@ -202,6 +208,12 @@ void AddRenderCommand(CLI::App& app)
                      "silence after its end); the Sidechain parameter decides whether the detector uses it")
         ->check(kFileName)
         ->type_name("FILE");
+    command
+        ->add_option("--preset", r.preset,
+                     "Start from a factory preset (see dyx presets): its name or a unique start of it, any "
+                     "letter case")
+        ->check(kPresetName)
+        ->type_name("NAME");
     command->add_option("--state", r.state, "Restore this preset file before the --set values")
         ->check(kFileName)
         ->type_name("FILE");

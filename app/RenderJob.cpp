@@ -12,8 +12,10 @@
 #include "app/PluginHost.h"
 #include "app/PluginSetup.h"
 #include "app/PresetChunk.h"
+#include "app/PresetLookup.h"
 #include "app/SidechainSource.h"
 #include "plugin/DYX.h"
+#include "plugin/DYXPresets.h"
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +58,9 @@ std::string PlotTitle(const RenderRequest& request)
 
 void ConfigurePlugin(PluginHost& host, const RenderRequest& request, Console& console)
 {
+    // The documented order: the factory preset, then the preset file, then every --set.
+    if (!request.preset.empty())
+        host.SetChunk(FactoryPresetChunk(FindFactoryPreset(request.preset)));
     if (!request.state.empty())
         RestorePreset(host, request.state, console);
     ApplyAssignments(host, request.sets, console);
@@ -81,6 +86,9 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
          {"--save-state", request.saveState},
          {"--meter", request.meter},
          {"--plot", request.plot}});
+    // A misspelt preset is a usage error before any file is touched.
+    if (!request.preset.empty())
+        FindFactoryPreset(request.preset);
     const auto started = std::chrono::steady_clock::now();
 
     const std::string& inputName = request.inputName.empty() ? request.input : request.inputName;

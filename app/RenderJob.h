@@ -21,6 +21,7 @@ struct RenderRequest
     std::string inputName; // how messages name the input, when not by `input` itself
     std::string output;    // "-": standard output
     std::string sidechain;
+    std::string preset; // a factory preset's name or a unique start of it, applied first
     std::string state;
     std::string saveState;
     std::string meter;

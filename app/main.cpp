@@ -4,6 +4,7 @@
 #include "app/EditorCommand.h"
 #include "app/InterruptWatch.h"
 #include "app/ParamsCommand.h"
+#include "app/PresetsCommand.h"
 #include "app/RenderCommand.h"
 #include "app/ResourcesCommand.h"
 #include "app/SnapshotCommand.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     dyx::AddRenderCommand(app);
     dyx::AddDemoCommand(app);
     dyx::AddStateCommand(app);
+    dyx::AddPresetsCommand(app);
     dyx::AddDescribeCommand(app);
     dyx::AddSnapshotCommand(app);
     dyx::AddEditorCommand(app);

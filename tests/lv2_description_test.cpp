@@ -91,6 +91,10 @@ TEST(LV2Description, TheInstalledTurtleIsWhatTheParameterTableWrites)
     const std::string installed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const DYX dyx;
     EXPECT_EQ(installed, WriteLV2Descriptions(dyx, {"dyx.so", "dyx.ttl", kBypass}));
+    // And the factory presets are what the preset table writes.
+    std::ifstream presets(InstalledLV2Path() + "/dyx.lv2/presets.ttl", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(presets)), std::istreambuf_iterator<char>()),
+              WriteLV2Presets(dyx));
 }
 
 TEST(LV2Description, TheNotifyPortAsksForRoomForTheWholeAnswer)

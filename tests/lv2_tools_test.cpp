@@ -4,6 +4,7 @@
 #include "host/lv2/LV2PortLayout.h"
 #include "host/lv2/LV2URIs.h"
 #include "plugin/DYX.h"
+#include "plugin/DYXPresets.h"
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/Process.h"
 #include "tests/support/ToolRunner.h"
@@ -84,7 +85,8 @@ TEST_F(LV2Tools, TheValidatorAcceptsTheInstalledDescriptions)
 {
     SKIP_WITHOUT("lv2_validate", "lv2-dev");
     SKIP_WITHOUT("sord_validate", "sordi");
-    const ProgramRun run = Run("lv2_validate", {bundle + "/manifest.ttl", bundle + "/dyx.ttl"});
+    const ProgramRun run =
+        Run("lv2_validate", {bundle + "/manifest.ttl", bundle + "/dyx.ttl", bundle + "/presets.ttl"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(Has(run.out + run.err, "Found 0 errors")) << run.out << run.err;
 
@@ -227,6 +229,28 @@ std::vector<float> Pulses(int rate, int frames)
 
 } // namespace
 
+TEST_F(LV2Tools, Lv2infoListsTheFactoryPresetsAndTheDescription)
+{
+    SKIP_WITHOUT("lv2info", "lilv-utils");
+    for (const char* uri : {kLV2MonoURI, kLV2StereoURI})
+    {
+        SCOPED_TRACE(uri);
+        const ProgramRun run = Run("lv2info", {uri});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::size_t presets = run.out.find("\tPresets: \n");
+        ASSERT_NE(presets, std::string::npos) << run.out;
+        for (const FactoryPreset& preset : FactoryPresets())
+            EXPECT_NE(run.out.find("\t         " + std::string(preset.name) + "\n", presets), std::string::npos)
+                << preset.name << "\n" << run.out;
+    }
+    // The licence and the home page are in the descriptions a user's host reads.
+    const std::string description = ReadWholeFile(bundle + "/dyx.ttl");
+    EXPECT_NE(description.find("doap:license <http://opensource.org/licenses/MIT>"), std::string::npos);
+    EXPECT_NE(description.find("doap:homepage <http://quenrith.com/dyx>"), std::string::npos);
+    EXPECT_NE(description.find("rdfs:comment \"A VU-style feed-forward compressor for mono tracks"),
+              std::string::npos);
+}
+
 TEST_F(LV2Tools, Lv2applyRendersExactlyLikeTheDyxTool)
 {
     SKIP_WITHOUT("lv2apply", "lilv-utils");
@@ -351,13 +375,25 @@ TEST_F(LV2Tools, InstallPutsTheToolAndTheBundleUnderThePrefixAndNothingElsewhere
     }
     EXPECT_TRUE(outside.empty()) << outside.front();
     const std::string bundleDir = std::string(DYX_LV2_INSTALL_DIR) + "/dyx.lv2/";
-    std::vector<std::string> expected = {bundleDir + "dyx.so", bundleDir + "dyx.ttl", bundleDir + "dyx_ui.so",
-                                         bundleDir + "manifest.ttl"};
+    std::vector<std::string> expected = {bundleDir + "dyx.so",
+                                         bundleDir + "dyx.ttl",
+                                         bundleDir + "dyx_ui.so",
+                                         bundleDir + "manifest.ttl",
+                                         bundleDir + "presets.ttl",
+                                         "share/doc/dyx/LICENSE",
+                                         "share/doc/dyx/LICENSE-Roboto.txt",
+                                         "share/doc/dyx/README"};
     if (!ToolPath().empty())
-        expected.push_back("bin/dyx");
+        expected.insert(expected.end(), {"bin/dyx", "share/man/man1/dyx.1"});
     std::sort(inside.begin(), inside.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(inside, expected);
+
+    // The licences as they stand in the sources: DYX's own and the font's.
+    EXPECT_EQ(ReadWholeFile(root + "share/doc/dyx/LICENSE"), ReadWholeFile(std::string(DYX_SOURCE_DIR) + "/LICENSE"));
+    EXPECT_NE(ReadWholeFile(root + "share/doc/dyx/LICENSE").find("Copyright (c) 2026 Quenrith"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(root + "share/doc/dyx/LICENSE-Roboto.txt"),
+              ReadWholeFile(std::string(DYX_SOURCE_DIR) + "/ui/resources/LICENSE-Roboto.txt"));
 
     // The module shows hosts its entry point and nothing else.
     if (!FindProgram("nm").empty())

@@ -7,7 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev libsndfile1-dev libcairo2-dev fonts-dejavu-core
     clang libclang-rt-14-dev
-    python3
+    python3 groff-base man-db
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
     ardour
     libstb-dev libfreetype-dev

@@ -1,5 +1,6 @@
-// Writes the bundle's manifest.ttl and plug-in descriptions from a plug-in instance; run by the
-// build, so that the Turtle files always match the parameter table compiled into the binary.
+// Writes the bundle's manifest.ttl, plug-in descriptions and factory presets from a plug-in
+// instance and the preset table; run by the build, so that the Turtle files always match the
+// tables compiled into the binary.
 //
 // Usage: dyx_lv2_ttl BUNDLE_DIR BINARY_NAME [UI_BINARY_NAME]
 
@@ -49,10 +50,12 @@ int main(int argc, char** argv)
         }
     }
 
-    const dyx::LV2DescriptionOptions options{argv[2], "dyx.ttl", dyx::kBypass, argc == 4 ? argv[3] : ""};
+    const dyx::LV2DescriptionOptions options{argv[2], "dyx.ttl", dyx::kBypass, argc == 4 ? argv[3] : "",
+                                            "presets.ttl"};
     return WriteFile(bundle + "/manifest.ttl", dyx::WriteLV2Manifest(options)) &&
                    WriteFile(bundle + "/" + options.descriptionName,
-                             dyx::WriteLV2Descriptions(*plugin, options))
+                             dyx::WriteLV2Descriptions(*plugin, options)) &&
+                   WriteFile(bundle + "/" + options.presetsName, dyx::WriteLV2Presets(*plugin))
                ? 0
                : 1;
 }

@@ -1,15 +1,19 @@
 #include "host/lv2/LV2Description.h"
 
-#include "host/lv2/LV2EditorBlockMessages.h"
-
+#include "host/ChunkBuffer.h"
 #include "host/IParam.h"
 #include "host/ParamShape.h"
+#include "host/lv2/LV2EditorBlockMessages.h"
 #include "host/lv2/LV2PortLayout.h"
 #include "host/lv2/LV2URIs.h"
+#include "plugin/DYXPresets.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 namespace dyx
 {
@@ -25,6 +29,7 @@ constexpr const char* kPrefixes = "@prefix atom:   <http://lv2plug.in/ns/ext/ato
                                   "@prefix opts:   <http://lv2plug.in/ns/ext/options#> .\n"
                                   "@prefix patch:  <http://lv2plug.in/ns/ext/patch#> .\n"
                                   "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                                  "@prefix pset:   <http://lv2plug.in/ns/ext/presets#> .\n"
                                   "@prefix rdf:    <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                   "@prefix rdfs:   <http://www.w3.org/2000/01/rdf-schema#> .\n"
                                   "@prefix rsz:    <http://lv2plug.in/ns/ext/resize-port#> .\n"
@@ -37,9 +42,24 @@ struct Plugin
 {
     LV2Variant variant;
     const char* uri;
+    const char* comment; // what a host shows as the plug-in's description
 };
 
-constexpr Plugin kPlugins[] = {{LV2Variant::kMono, kLV2MonoURI}, {LV2Variant::kStereo, kLV2StereoURI}};
+constexpr const char* kCommentBody =
+    "Input sets how hard it works (the threshold is minus the Input value), Ratio picks 2:1, 4:1, 8:1 "
+    "or 12:1 with a soft knee, and Attack and Release shape how fast it grabs and lets go. The "
+    "detector listens through its own high-pass and two peak filters, optionally through the "
+    "Interstage saturation curve or to an external side-chain; these shape what it reacts to, never "
+    "the sound itself. Oversampling runs the gain stage at twice the rate (64 samples of latency); "
+    "Output is the make-up gain and Mix blends in the dry signal for parallel compression. The VU "
+    "needle shows the gain reduction.";
+
+constexpr Plugin kPlugins[] = {
+    {LV2Variant::kMono, kLV2MonoURI, "A VU-style feed-forward compressor for mono tracks, with a side-chain input. "},
+    {LV2Variant::kStereo, kLV2StereoURI,
+     "A VU-style feed-forward compressor for stereo tracks and buses, with a side-chain input; both channels "
+     "share one detector. "},
+};
 
 std::string Quoted(const std::string& text)
 {
@@ -126,6 +146,28 @@ const char* PortComment(LV2PortLayout::PortKind kind)
         break;
     }
     return "";
+}
+
+std::string PresetURI(const FactoryPreset& preset)
+{
+    return kLV2PresetURIPrefix + PresetSlug(preset);
+}
+
+// Turtle's xsd:base64Binary: how LV2 hosts store a chunk of bytes in a state.
+std::string Base64(const std::vector<std::uint8_t>& bytes)
+{
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3)
+    {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = (group << 8) | (k < n ? bytes[i + k] : 0u);
+        for (std::size_t k = 0; k < 4; ++k)
+            text += k <= n ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+    return text;
 }
 
 void WriteParameterPort(std::ostringstream& out, const IParam& param, bool enabled)
@@ -261,6 +303,7 @@ std::string WriteLV2Manifest(const LV2DescriptionOptions& options)
 {
     std::ostringstream out;
     out << "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+        << "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
         << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
         << "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n";
     for (const Plugin& p : kPlugins)
@@ -277,6 +320,15 @@ std::string WriteLV2Manifest(const LV2DescriptionOptions& options)
             << "    ui:binary <" << options.uiBinaryName << "> ;\n"
             << "    rdfs:seeAlso <" << options.descriptionName << "> .\n";
     }
+    if (!options.presetsName.empty())
+        for (const FactoryPreset& preset : FactoryPresets())
+        {
+            out << "\n<" << PresetURI(preset) << ">\n"
+                << "    a pset:Preset ;\n"
+                << "    lv2:appliesTo <" << kLV2MonoURI << ">, <" << kLV2StereoURI << "> ;\n"
+                << "    rdfs:label " << Quoted(preset.name) << " ;\n"
+                << "    rdfs:seeAlso <" << options.presetsName << "> .\n";
+        }
     return out.str();
 }
 
@@ -291,6 +343,9 @@ std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2Description
         out << "\n<" << p.uri << ">\n"
             << "    a lv2:Plugin, doap:Project, lv2:CompressorPlugin ;\n"
             << "    doap:name " << Quoted(PluginName(plugin, p.variant)) << " ;\n"
+            << "    rdfs:comment " << Quoted(std::string(p.comment) + kCommentBody) << " ;\n"
+            << "    doap:license <" << kLV2License << "> ;\n"
+            << "    lv2:project <" << kLV2ProjectURI << "> ;\n"
             << "    doap:maintainer [ foaf:name " << Quoted(plugin.GetMfrName()) << " ] ;\n"
             << "    doap:release [ a doap:Version ; doap:revision " << Quoted(plugin.GetPluginVersionString())
             << " ] ;\n"
@@ -309,6 +364,62 @@ std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2Description
         }
     }
     WriteUIDescription(out, plugin);
+    // Both plug-ins belong to one project; its home page can name only one resource.
+    out << "\n<" << kLV2ProjectURI << ">\n"
+        << "    a doap:Project ;\n"
+        << "    doap:name " << Quoted(plugin.GetPluginName()) << " ;\n"
+        << "    doap:homepage <" << kLV2HomePage << "> ;\n"
+        << "    doap:license <" << kLV2License << "> ;\n"
+        << "    doap:maintainer [ foaf:name " << Quoted(plugin.GetMfrName()) << " ] .\n";
+    return out.str();
+}
+
+std::string WriteLV2Presets(const IPluginBase& plugin)
+{
+    // Both plug-ins name their parameter ports alike, so one port list serves both.
+    const LV2PortLayout layout(LV2Variant::kStereo, plugin);
+    std::ostringstream out;
+    out << "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
+        << "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+        << "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+        << "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+        << "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+        << "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+        << "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n"
+        << "\n<" << kLV2StateKeyURI << ">\n"
+        << "    a rdf:Property ;\n"
+        << "    rdfs:label \"DYX state chunk\" ;\n"
+        << "    rdfs:comment \"The plug-in's whole state as one block of bytes: the editor's size and scale, "
+           "then every parameter's value (the bytes of a .dyxstate preset file).\" .\n";
+    for (const FactoryPreset& preset : FactoryPresets())
+    {
+        const std::vector<std::uint8_t> chunk = FactoryPresetChunk(preset);
+        ChunkBuffer stored;
+        stored.PutBytes(chunk.data(), chunk.size());
+        out << "\n<" << PresetURI(preset) << ">\n"
+            << "    a pset:Preset ;\n"
+            << "    lv2:appliesTo <" << kLV2MonoURI << ">, <" << kLV2StereoURI << "> ;\n"
+            << "    rdfs:label " << Quoted(preset.name) << " ;\n"
+            << "    rdfs:comment " << Quoted(preset.purpose) << " ;\n"
+            << "    lv2:port";
+        bool first = true;
+        for (const LV2PortLayout::Port& port : layout.Ports())
+        {
+            if (port.kind != LV2PortLayout::PortKind::kParameter)
+                continue;
+            // The value as the chunk stores it: the port and the state agree to the bit.
+            double value = 0.;
+            stored.GetDouble(value, IEditorDelegate::kEditorStateSize +
+                                        static_cast<int>(sizeof(double)) * port.paramIdx);
+            out << (first ? "" : " ,") << "\n        [ lv2:symbol " << Quoted(port.symbol) << " ; pset:value "
+                << Decimal(value) << " ]";
+            first = false;
+        }
+        out << " ;\n"
+            << "    state:state [\n"
+            << "        <" << kLV2StateKeyURI << "> \"" << Base64(chunk) << "\"^^xsd:base64Binary\n"
+            << "    ] .\n";
+    }
     return out.str();
 }
 

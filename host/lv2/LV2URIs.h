@@ -10,6 +10,13 @@ inline constexpr const char* kLV2MonoURI = "http://quenrith.com/lv2/dyx#mono";
 inline constexpr const char* kLV2StereoURI = "http://quenrith.com/lv2/dyx#stereo";
 inline constexpr const char* kLV2UIURI = "http://quenrith.com/lv2/dyx#ui";
 
+// The factory presets: this prefix and the preset's slug ("...#preset-mix-bus-glue").
+inline constexpr const char* kLV2PresetURIPrefix = "http://quenrith.com/lv2/dyx#preset-";
+// The project both plug-ins belong to, where users read about it, and its licence (MIT).
+inline constexpr const char* kLV2ProjectURI = "http://quenrith.com/lv2/dyx";
+inline constexpr const char* kLV2HomePage = "http://quenrith.com/dyx";
+inline constexpr const char* kLV2License = "http://opensource.org/licenses/MIT";
+
 // The state property that holds the plug-in's chunk.
 inline constexpr const char* kLV2StateKeyURI = "http://quenrith.com/lv2/dyx#chunk";
 // The property the user interface and the plug-in exchange the editor block under.
