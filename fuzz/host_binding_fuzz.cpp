@@ -260,6 +260,9 @@ void RequireReactivationLikeNew(FuzzedDataProvider& in, HostSimulator& host, int
     Require(host.GetChunk(chunk) == dyx::kAAXSuccess);
     HostSimulator fresh;
     Require(fresh.Instantiate(channels, rate, nullptr, announced) == dyx::kAAXSuccess);
+    // The same slices as the instance under test: garbage input is forgotten at the end of the
+    // slice it arrived in, so only equal slicing gives equal samples after an infinity.
+    fresh.Plugin().SetMaxBlockSize(host.Plugin().GetBlockLength());
     Require(fresh.SetChunk(chunk) == dyx::kAAXSuccess);
     Require(fresh.SetParameterNormalised(dyx::IPlugAAX::kMasterBypassID, masterBypass ? 1. : 0.) ==
             dyx::kAAXSuccess);
