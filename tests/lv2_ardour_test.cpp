@@ -8,6 +8,7 @@
 #include "host/lv2/LV2URIs.h"
 #include "plugin/DYX.h"
 #include "plugin/DYXParameters.h"
+#include "plugin/DYXPresets.h"
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/Process.h"
 #include "tests/support/ToolRunner.h"
@@ -361,13 +362,10 @@ protected:
         environment.push_back("XDG_CONFIG_HOME=" + (folder / "home/.config"));
         environment.push_back("XDG_CACHE_HOME=" + (folder / "home/.cache"));
         environment.push_back("XDG_DATA_HOME=" + (folder / "home/.local/share"));
+        // With the sanitizer runtime the module needs preloaded, ardour7-lua does not finish (it
+        // hangs, under AddressSanitizer); the optimised tree runs these tests.
         if (const std::string runtime = DYX_SANITIZER_RUNTIME; !runtime.empty())
-        {
-            // Ardour must be able to run with the sanitizer runtime the module needs preloaded.
-            const ProgramRun probe = Lua("print('ready')\n", "probe.lua");
-            if (probe.out.find("ready") == std::string::npos)
-                GTEST_SKIP() << "ardour7-lua does not start with the sanitizer runtime preloaded";
-        }
+            GTEST_SKIP() << "Ardour does not run with the sanitizer runtime preloaded";
     }
 
     ProgramRun Lua(const std::string& script, const std::string& file)
@@ -410,6 +408,65 @@ protected:
 };
 
 } // namespace
+
+// What a user sees first: Ardour's scan lists both plug-ins under their maker, and Ardour's preset
+// list holds every factory preset by name, each setting DYX's controls to the preset's values.
+TEST_F(LV2Ardour, ListsBothPlugInsAndLoadsEveryFactoryPresetByName)
+{
+    const DYX dyx;
+    const LV2PortLayout layout(LV2Variant::kStereo, dyx);
+    std::ostringstream lua;
+    lua << StartEngine()
+        << "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
+           "  if p.creator == 'Quenrith' then print('PLUGIN ' .. p.unique_id) end\n"
+           "end\n"
+        << "local s = create_session('" << (folder / "presets") << "', 'presets', " << kRate << ")\n"
+        << "assert(s, 'no session')\n"
+        << "local t = s:new_audio_track(2, 2, nil, 1, 'track', ARDOUR.PresentationInfo.max_order, "
+           "ARDOUR.TrackMode.Normal, true):front()\n"
+        << "local p = ARDOUR.LuaAPI.new_plugin(s, '" << kLV2StereoURI << "', ARDOUR.PluginType.LV2, '')\n"
+        << "assert(not p:isnil(), 'DYX did not load')\n"
+        << "t:add_processor_by_index(p, 0, nil, true)\n"
+        << "local plugin = p:to_insert():plugin(0)\n";
+    for (const FactoryPreset& preset : FactoryPresets())
+    {
+        lua << "do\n"
+            << "  local record = plugin:preset_by_label('" << preset.name << "')\n"
+            << "  if record and plugin:load_preset(record) then\n"
+            << "    for i = 0, " << kNumParams - 2 << " do\n"
+            << "      print('VALUE " << PresetSlug(preset) << " ' .. i .. ' ' .. "
+               "ARDOUR.LuaAPI.get_processor_param(p, i, true))\n"
+            << "    end\n"
+            << "  else print('MISSING " << PresetSlug(preset) << "') end\n"
+            << "end\n";
+    }
+    lua << "close_session()\n";
+    const ProgramRun run = Lua(lua.str(), "presets.lua");
+
+    EXPECT_NE(run.out.find(std::string("PLUGIN ") + kLV2MonoURI), std::string::npos) << log;
+    EXPECT_NE(run.out.find(std::string("PLUGIN ") + kLV2StereoURI), std::string::npos) << log;
+    for (const FactoryPreset& preset : FactoryPresets())
+    {
+        const std::string slug = PresetSlug(preset);
+        EXPECT_EQ(run.out.find("MISSING " + slug), std::string::npos) << preset.name << " is not in Ardour's list";
+        for (int paramIdx = 0; paramIdx < kNumParams; ++paramIdx)
+        {
+            if (paramIdx == kMeter)
+                continue;
+            double expected = names.GetParam(paramIdx)->GetDefault();
+            for (const PresetValue& value : preset.values)
+                if (value.index == paramIdx)
+                    expected = value.value;
+            const std::regex line("VALUE " + slug + " " + std::to_string(ControlIndex(layout, paramIdx)) +
+                                  " (\\S+)");
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(run.out, match, line)) << preset.name << " " << paramIdx << "\n" << log;
+            // Ardour keeps control values as floats.
+            EXPECT_EQ(static_cast<float>(std::stod(match[1].str())), static_cast<float>(expected))
+                << preset.name << ": " << names.GetParam(paramIdx)->GetName();
+        }
+    }
+}
 
 // Not yet reliable, so not run by default (--gtest_also_run_disabled_tests runs it): on a loaded
 // machine the export of the oversampled session has differed from `dyx render` from the signal's
