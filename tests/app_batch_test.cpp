@@ -3,6 +3,7 @@
 
 #include "tests/support/Polling.h"
 #include "tests/support/Process.h"
+#include "tests/support/ToolFolderTest.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/WavFile.h"
 
@@ -90,36 +91,19 @@ std::vector<std::int32_t> AllKindsOfCodes(int bits, int channels, int frames)
     return codes;
 }
 
-class BatchTest : public ::testing::Test
+class BatchTest : public ToolFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        if (ToolPath().empty())
-            GTEST_SKIP() << "this tree was built without the dyx tool";
-        ASSERT_FALSE(folder.Path().empty());
-    }
-
-    ToolRun Run(const std::vector<std::string>& args) { return RunTool(args, folder.Path()); }
     // A shell line in the test's folder, for standard input from a file.
     ProgramRun Shell(const std::string& line)
     {
         return RunProgram("/bin/sh", {"-c", line}, folder.Path(), {"DYX=" + ToolPath()});
     }
-    void Write(const std::string& name, const Wav& wav) { ASSERT_TRUE(WriteWav(folder / name, wav)); }
     void WriteBytes(const std::string& name, const std::string& bytes)
     {
         std::ofstream(folder / name, std::ios::binary) << bytes;
     }
     std::string Bytes(const std::string& name) { return ReadWholeFile(folder / name); }
-    Wav Read(const std::string& name)
-    {
-        Wav wav;
-        EXPECT_TRUE(ReadWav(folder / name, wav)) << name;
-        return wav;
-    }
-
-    TempFolder folder;
 };
 
 // The same samples, bit for bit, in the same sample format.

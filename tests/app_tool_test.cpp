@@ -3,6 +3,7 @@
 
 #include "plugin/DYX.h"
 #include "tests/support/PluginDriver.h"
+#include "tests/support/ToolFolderTest.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/WavFile.h"
 
@@ -129,28 +130,8 @@ void ExpectSameSamples(const Wav& actual, const Wav& expected)
             }
 }
 
-class ToolTest : public ::testing::Test
+class ToolTest : public ToolFolderTest
 {
-protected:
-    void SetUp() override
-    {
-        if (ToolPath().empty())
-            GTEST_SKIP() << "this tree was built without the dyx tool";
-        ASSERT_FALSE(folder.Path().empty());
-    }
-
-    ToolRun Run(const std::vector<std::string>& args) { return RunTool(args, folder.Path()); }
-
-    void Write(const std::string& name, const Wav& wav) { ASSERT_TRUE(WriteWav(folder / name, wav)); }
-
-    Wav Read(const std::string& name)
-    {
-        Wav wav;
-        EXPECT_TRUE(ReadWav(folder / name, wav)) << name;
-        return wav;
-    }
-
-    TempFolder folder;
 };
 
 struct RenderCase
