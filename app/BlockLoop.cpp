@@ -5,7 +5,7 @@
 #include "app/MeterLog.h"
 #include "app/PluginHost.h"
 #include "app/SidechainSource.h"
-#include "plugin/DYX.h"
+#include "plugin/DYXConfig.h"
 
 #include <algorithm>
 
@@ -55,7 +55,7 @@ void BlockLoop::Run(const std::vector<std::vector<float>>* inputs, int frames)
         written[c] = out[c] + skip;
     mWriter.Write(written, frames - skip);
 
-    const DYX& plugin = mHost.Plugin();
+    const IPlugInstance& plugin = mHost.Plugin();
     const double reduction = plugin.LastGainReductionDb();
     if (mMeter)
         mMeter->Add(mProcessed, plugin.MeterReading(), reduction);

@@ -2,7 +2,7 @@
 
 #include "app/CommandError.h"
 #include "app/TextTable.h"
-#include "host/aax/HostSimulator.h"
+#include "bindings/aax/HostSimulator.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>

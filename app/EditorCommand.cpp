@@ -12,8 +12,8 @@
 #include "app/PluginSetup.h"
 #include "app/RenderJob.h"
 #include "app/TextTable.h"
-#include "plugin/DYX.h"
-#include "ui/DYXEditorView.h"
+#include "plugin/DYXConfig.h"
+#include "bindings/aax/DYXEditorView.h"
 
 #include <CLI/CLI.hpp>
 
@@ -241,7 +241,7 @@ void RunEditor(const EditorOptions& options)
     InterruptPipe interrupts;
     Console console(std::cout, std::cerr, options.quiet, false);
     if (options.screenScaleGiven)
-        CheckScale(options.screenScale, 0.5, 4., "--screen-scale");
+        CheckScale(options.screenScale, kScreenScaleRange, "--screen-scale");
     // Saving into the preset it started from is what an editor is for: the state is read whole before
     // the window opens. The played file is another matter.
     RefuseClashingPaths({{"--input", options.input}}, {{"--save-state", options.saveState}});
@@ -310,8 +310,8 @@ void AddEditorCommand(CLI::App& app)
     CLI::Option* screenScale =
         command
             ->add_option("--screen-scale", options->screenScale,
-                         "The display's scale (dots per inch / 96), 0.5 to 4; by default the X resource "
-                         "Xft.dpi / 96, read again 60 times a second")
+                         "The display's scale (dots per inch / 96), " + RangeText(kScreenScaleRange) +
+                             "; by default the X resource Xft.dpi / 96, read again 60 times a second")
             ->type_name("S")
             ->check(NumberTextProblem);
     command->add_option("--input", options->input, "Play this audio file through the plug-in in a loop")

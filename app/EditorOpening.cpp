@@ -4,7 +4,9 @@
 #include "app/PluginHost.h"
 #include "app/PluginSetup.h"
 #include "app/TextTable.h"
-#include "plugin/DYX.h"
+#include "framework/DrawScale.h"
+#include "plugin/DYXConfig.h"
+#include "ui/graphics/ScreenScale.h"
 
 #include <charconv>
 #include <cmath>
@@ -38,11 +40,18 @@ std::string NumberTextProblem(const std::string& text)
     return "";
 }
 
-void CheckScale(double scale, double lowest, double highest, const std::string& option)
+const ScaleRange kDrawScaleRange{kMinDrawScale, kMaxDrawScale};
+const ScaleRange kScreenScaleRange{kMinScreenScale, kMaxScreenScale};
+
+std::string RangeText(const ScaleRange& range)
 {
-    if (!std::isfinite(scale) || scale < lowest || scale > highest)
-        throw UsageError(option + " " + ShortestNumber(scale) + ": give a scale from " +
-                         ShortestNumber(lowest) + " to " + ShortestNumber(highest));
+    return ShortestNumber(range.lowest) + " to " + ShortestNumber(range.highest);
+}
+
+void CheckScale(double scale, const ScaleRange& range, const std::string& option)
+{
+    if (!std::isfinite(scale) || scale < range.lowest || scale > range.highest)
+        throw UsageError(option + " " + ShortestNumber(scale) + ": give a scale from " + RangeText(range));
 }
 
 } // namespace dyx

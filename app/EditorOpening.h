@@ -19,7 +19,18 @@ void PrepareForEditor(PluginHost& host, const std::string& state, const std::vec
 // empty text is refused as such instead of being read as 0.
 std::string NumberTextProblem(const std::string& text);
 
-// A usage error for a screen or draw scale outside lowest..highest (NaN and infinities included).
-void CheckScale(double scale, double lowest, double highest, const std::string& option);
+// The ranges a scale given on the command line must lie in, as the editor holds them.
+struct ScaleRange
+{
+    double lowest;
+    double highest;
+};
+extern const ScaleRange kDrawScaleRange;
+extern const ScaleRange kScreenScaleRange;
+// "0.5 to 2": a range as help texts and messages write it.
+std::string RangeText(const ScaleRange& range);
+
+// A usage error for a screen or draw scale outside the range (NaN and infinities included).
+void CheckScale(double scale, const ScaleRange& range, const std::string& option);
 
 } // namespace dyx

@@ -1,8 +1,8 @@
 #include "app/HostWindow.h"
 
 #include "app/CommandError.h"
-#include "ui/ScreenScale.h"
-#include "ui/X11ConnectionGuard.h"
+#include "ui/graphics/ScreenScale.h"
+#include "ui/graphics/X11ConnectionGuard.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

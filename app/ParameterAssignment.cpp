@@ -2,7 +2,7 @@
 
 #include "app/CommandError.h"
 #include "app/TextTable.h"
-#include "host/IEditorDelegate.h"
+#include "framework/IEditorDelegate.h"
 #include "plugin/DYXConfig.h"
 
 #include <charconv>

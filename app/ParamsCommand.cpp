@@ -1,8 +1,9 @@
 #include "app/ParamsCommand.h"
 
 #include "app/TextTable.h"
-#include "host/IPluginBase.h"
-#include "plugin/DYX.h"
+#include "framework/IPluginBase.h"
+#include "framework/aax/AAXHostParameter.h"
+#include "framework/PlugFactory.h"
 
 #include <CLI/CLI.hpp>
 
@@ -95,7 +96,7 @@ void PrintParamsTable(const IPluginBase& plugin, std::ostream& out)
             texts += text;
             texts += '"';
         }
-        rows.push_back({std::to_string(i), Declared(p) ? std::to_string(i + 1) : "-",
+        rows.push_back({std::to_string(i), Declared(p) ? AAXParameterID(i) : "-",
                         Declared(p) ? std::string(p.GetName()) : "(not declared)", ParamKindName(p.GetKind()),
                         ShortestNumber(p.GetMin()), ShortestNumber(p.GetMax()), ShortestNumber(p.GetStep()), ShortestNumber(p.GetDefault()),
                         p.GetLabel()[0] ? p.GetLabel() : "-", shape, FlagsText(p), texts.empty() ? "-" : texts,
@@ -114,7 +115,7 @@ void PrintParamsJson(const IPluginBase& plugin, std::ostream& out)
         const IParam& p = *plugin.GetParam(i);
         nlohmann::ordered_json entry;
         entry["index"] = i;
-        entry["id"] = Declared(p) ? nlohmann::ordered_json(std::to_string(i + 1)) : nlohmann::ordered_json();
+        entry["id"] = Declared(p) ? nlohmann::ordered_json(AAXParameterID(i)) : nlohmann::ordered_json();
         entry["name"] = p.GetName();
         entry["kind"] = ParamKindName(p.GetKind());
         entry["min"] = p.GetMin();
@@ -146,11 +147,11 @@ void AddParamsCommand(CLI::App& app)
     CLI::App* command = app.add_subcommand("params", "List the parameters as a host sees them");
     command->add_flag("--json", *json, "Print a JSON array instead of a table");
     command->callback([json] {
-        const DYX plugin;
+        const std::unique_ptr<IPlugInstance> plugin = MakePlugInstance(InstanceInfo{});
         if (*json)
-            PrintParamsJson(plugin, std::cout);
+            PrintParamsJson(*plugin, std::cout);
         else
-            PrintParamsTable(plugin, std::cout);
+            PrintParamsTable(*plugin, std::cout);
     });
 }
 

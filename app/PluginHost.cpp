@@ -1,7 +1,6 @@
 #include "app/PluginHost.h"
 
 #include "app/CommandError.h"
-#include "plugin/DYX.h"
 
 #include <string>
 
@@ -14,9 +13,7 @@ PluginHost::PluginHost(int channels, double sampleRate)
     if (result != 0)
         throw Failure("the host could not instantiate DYX for " + std::to_string(channels) +
                       " channels (result " + std::to_string(result) + ")");
-    mPlugin = dynamic_cast<const DYX*>(&mHost.Plugin());
-    if (!mPlugin)
-        throw Failure("the host loaded a plug-in that is not DYX");
+    mPlugin = &mHost.Plugin();
 }
 
 std::vector<std::uint8_t> PluginHost::GetChunk()

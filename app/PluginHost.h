@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/aax/HostSimulator.h"
+#include "bindings/aax/HostSimulator.h"
 
 #include <cstdint>
 #include <vector>
@@ -8,7 +8,7 @@
 namespace dyx
 {
 
-class DYX;
+class IPlugInstance;
 
 // DYX loaded the way a host loads it, through the host simulator: the component for the channel
 // count, initialised at the sample rate; state only through the chunk calls. Result codes of the
@@ -32,13 +32,13 @@ public:
     int Latency() const { return mHost.Latency(); }
 
     // The instance, for its parameter list, needle reading and gain reduction.
-    const DYX& Plugin() const { return *mPlugin; }
+    const IPlugInstance& Plugin() const { return *mPlugin; }
     // The host itself, for its view of the editor.
     HostSimulator& Host() { return mHost; }
 
 private:
     HostSimulator mHost;
-    const DYX* mPlugin = nullptr;
+    const IPlugInstance* mPlugin = nullptr;
 };
 
 } // namespace dyx

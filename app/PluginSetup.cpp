@@ -7,7 +7,7 @@
 #include "app/PluginHost.h"
 #include "app/PresetChunk.h"
 #include "app/RenderJob.h"
-#include "plugin/DYX.h"
+#include "plugin/DYXConfig.h"
 
 #include <fstream>
 

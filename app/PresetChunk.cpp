@@ -1,13 +1,17 @@
 #include "app/PresetChunk.h"
 
-#include "host/EditorBlockRule.h"
+#include "framework/EditorBlockRule.h"
 
 #include "app/TextTable.h"
-#include "host/IPluginBase.h"
+#include "framework/IPluginBase.h"
 
+#include "framework/ChunkBuffer.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace dyx::preset
 {
@@ -15,17 +19,11 @@ namespace dyx::preset
 namespace
 {
 
-std::uint64_t ReadLittleEndian(const std::vector<std::uint8_t>& bytes, int offset, int width)
+ChunkBuffer AsChunk(const std::vector<std::uint8_t>& bytes)
 {
-    std::uint64_t bits = 0;
-    for (int i = width - 1; i >= 0; --i)
-        bits = (bits << 8) | bytes[static_cast<std::size_t>(offset + i)];
-    return bits;
-}
-
-bool Holds(const std::vector<std::uint8_t>& bytes, int offset, int width)
-{
-    return offset >= 0 && static_cast<std::size_t>(offset) + static_cast<std::size_t>(width) <= bytes.size();
+    ChunkBuffer chunk;
+    chunk.PutBytes(bytes.data(), bytes.size());
+    return chunk;
 }
 
 std::string ParamName(const IPluginBase& plugin, int index)
@@ -68,31 +66,27 @@ std::string ValueText(const IParam& param, double value)
 
 bool ReadEditorBlock(const std::vector<std::uint8_t>& bytes, EditorBlock& block)
 {
-    if (!Holds(bytes, 0, kEditorBlockBytes))
-        return false;
-    block.width = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLittleEndian(bytes, 0, 4)));
-    block.height = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLittleEndian(bytes, 4, 4)));
-    const std::uint32_t scaleBits = static_cast<std::uint32_t>(ReadLittleEndian(bytes, 8, 4));
-    std::memcpy(&block.scale, &scaleBits, sizeof block.scale);
-    return true;
+    const ChunkBuffer chunk = AsChunk(bytes);
+    int position = chunk.GetInt32(block.width, 0);
+    position = chunk.GetInt32(block.height, position);
+    return chunk.GetFloat(block.scale, position) >= 0;
 }
 
 bool ReadValue(const std::vector<std::uint8_t>& bytes, int index, double& value)
 {
-    if (!Holds(bytes, ValueOffset(index), kValueBytes))
+    if (index < 0)
         return false;
-    const std::uint64_t bits = ReadLittleEndian(bytes, ValueOffset(index), kValueBytes);
-    std::memcpy(&value, &bits, sizeof value);
-    return true;
+    return AsChunk(bytes).GetDouble(value, IEditorDelegate::StoredValueOffset(index)) >= 0;
 }
 
 void WriteValue(std::vector<std::uint8_t>& bytes, int index, double value)
 {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const int offset = ValueOffset(index);
-    for (int i = 0; i < kValueBytes; ++i)
-        bytes.at(static_cast<std::size_t>(offset + i)) = static_cast<std::uint8_t>(bits >> (8 * i));
+    ChunkBuffer encoded;
+    encoded.PutDouble(value);
+    const int offset = IEditorDelegate::StoredValueOffset(index);
+    if (index < 0 || static_cast<std::size_t>(offset) + IEditorDelegate::kStoredValueSize > bytes.size())
+        throw std::out_of_range("preset::WriteValue: the chunk does not hold the value");
+    std::copy(encoded.GetData(), encoded.GetData() + encoded.Size(), bytes.begin() + offset);
 }
 
 std::vector<std::string> Diagnose(const std::vector<std::uint8_t>& bytes, const IPluginBase& plugin)
@@ -108,7 +102,7 @@ std::vector<std::string> Diagnose(const std::vector<std::uint8_t>& bytes, const 
                            " would keep their current values");
     else if (size < static_cast<std::size_t>(complete))
     {
-        const int missing = static_cast<int>((size - kEditorBlockBytes) / kValueBytes);
+        const int missing = static_cast<int>((size - kEditorBlockBytes) / IEditorDelegate::kStoredValueSize);
         std::string finding = "short: " + sizeText + "; " + MissingValueOutcome(plugin, missing);
         if (missing + 1 < n)
             finding += " and " + Range(missing + 1, n - 1) + " would keep their current values";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/IEditorDelegate.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,30 +12,19 @@ namespace dyx
 class IParam;
 class IPluginBase;
 
-// The bytes of a stored state as preset files keep them: the editor block (width, height, scale)
-// and then every parameter's real value, all little-endian, with no header of any kind.
+// The bytes of a stored state as preset files keep them: exactly the plug-in's state chunk, read and
+// written with the framework's chunk code in its layout (IEditorDelegate).
 namespace preset
 {
 
-inline constexpr int kEditorBlockBytes = 12;
-inline constexpr int kValueBytes = 8;
-
-inline int ValueOffset(int index)
-{
-    return kEditorBlockBytes + kValueBytes * index;
-}
+inline constexpr int kEditorBlockBytes = IEditorDelegate::kEditorStateSize;
 
 inline int CompleteSize(int nParams)
 {
-    return ValueOffset(nParams);
+    return IEditorDelegate::StoredValueOffset(nParams);
 }
 
-struct EditorBlock
-{
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    float scale = 0.f;
-};
+using EditorBlock = IEditorDelegate::EditorState;
 
 // A value as the user reads it: its display text ("8:1") or the number with its unit ("20 Hz").
 std::string ValueText(const IParam& param, double value);

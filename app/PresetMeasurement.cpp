@@ -3,7 +3,7 @@
 #include "app/PluginHost.h"
 #include "app/PresetMaterial.h"
 #include "app/ReductionStats.h"
-#include "plugin/DYX.h"
+#include "plugin/DYXConfig.h"
 
 #include <algorithm>
 #include <cstdio>

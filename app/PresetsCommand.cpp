@@ -7,7 +7,7 @@
 #include "app/PresetChunk.h"
 #include "app/PresetMeasurement.h"
 #include "app/TextTable.h"
-#include "plugin/DYX.h"
+#include "framework/PlugFactory.h"
 #include "plugin/DYXPresets.h"
 
 #include <CLI/CLI.hpp>
@@ -36,7 +36,7 @@ struct PresetsOptions
 };
 
 // "Input 20 dB, Ratio 4:1, ...": the preset's values in parameter order.
-std::string SettingsText(const FactoryPreset& preset, const DYX& plugin)
+std::string SettingsText(const FactoryPreset& preset, const IPlugInstance& plugin)
 {
     std::string text;
     for (int i = 0; i < plugin.NParams(); ++i)
@@ -84,16 +84,16 @@ void ExportPresets(const PresetsOptions& options)
 
 void PrintPresetList(std::ostream& out)
 {
-    const DYX plugin;
+    const std::unique_ptr<IPlugInstance> plugin = MakePlugInstance(InstanceInfo{});
     for (const FactoryPreset& preset : FactoryPresets())
         out << preset.name << " (tuned on " << PresetMaterialName(preset.material) << ")\n"
             << "  " << preset.purpose << "\n"
-            << "  " << SettingsText(preset, plugin) << "\n";
+            << "  " << SettingsText(preset, *plugin) << "\n";
 }
 
 void PrintPresetJson(std::ostream& out)
 {
-    const DYX plugin;
+    const std::unique_ptr<IPlugInstance> plugin = MakePlugInstance(InstanceInfo{});
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const FactoryPreset& preset : FactoryPresets())
     {
@@ -105,9 +105,9 @@ void PrintPresetJson(std::ostream& out)
         // Every parameter's real value as the preset stores it, by name.
         const std::vector<std::uint8_t> chunk = FactoryPresetChunk(preset);
         nlohmann::ordered_json values = nlohmann::ordered_json::object();
-        for (int i = 0; i < plugin.NParams(); ++i)
+        for (int i = 0; i < plugin->NParams(); ++i)
         {
-            const IParam& param = *plugin.GetParam(i);
+            const IParam& param = *plugin->GetParam(i);
             double value = 0.;
             if (param.GetKind() != kParamKindNone && preset::ReadValue(chunk, i, value))
                 values[param.GetName()] = value;

@@ -14,7 +14,7 @@
 #include "app/PresetChunk.h"
 #include "app/PresetLookup.h"
 #include "app/SidechainSource.h"
-#include "plugin/DYX.h"
+#include "plugin/DYXConfig.h"
 #include "plugin/DYXPresets.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AudioWriter.h"
-#include "plugin/DYX.h"
+#include "plugin/DYXConfig.h"
 
 #include <cstdint>
 #include <optional>
@@ -49,8 +49,8 @@ struct RenderResult
 
 // The sample rates the plug-in is rendered at: the plug-in's own limits, which every binding
 // enforces.
-inline constexpr int kMinSampleRate = static_cast<int>(DYX::kMinSampleRate);
-inline constexpr int kMaxSampleRate = static_cast<int>(DYX::kMaxSampleRate);
+inline constexpr int kMinSampleRate = static_cast<int>(kDYXMinSampleRate);
+inline constexpr int kMaxSampleRate = static_cast<int>(kDYXMaxSampleRate);
 inline constexpr int kMaxBlockSize = 65536;
 // A preset is 132 bytes; anything this large is some other kind of file.
 inline constexpr std::size_t kMaxPresetBytes = 1 << 20;

@@ -7,8 +7,8 @@
 #include "app/ParameterAssignment.h"
 #include "app/PluginHost.h"
 #include "app/TextTable.h"
-#include "plugin/DYX.h"
-#include "ui/DYXEditorView.h"
+#include "plugin/DYXConfig.h"
+#include "bindings/aax/DYXEditorView.h"
 
 #include <CLI/CLI.hpp>
 
@@ -73,8 +73,7 @@ Highlight ParseHighlight(const std::string& text, const IEditorDelegate& paramet
         highlight.colour < 0 || highlight.colour > kHighestHighlightColour)
         throw UsageError("--highlight " + text +
                          ": CODE is the host's colour, 0 red, 1 blue, 2 green or 3 yellow");
-    // The host names a parameter by its index + 1.
-    highlight.id = std::to_string(index + 1);
+    highlight.id = AAXParameterID(index);
     return highlight;
 }
 
@@ -82,8 +81,8 @@ void TakeSnapshot(const SnapshotOptions& options)
 {
     Console console(std::cout, std::cerr, options.quiet, false);
     if (options.drawScaleGiven)
-        CheckScale(options.drawScale, 0.5, 2., "--draw-scale");
-    CheckScale(options.screenScale, 0.5, 4., "--screen-scale");
+        CheckScale(options.drawScale, kDrawScaleRange, "--draw-scale");
+    CheckScale(options.screenScale, kScreenScaleRange, "--screen-scale");
     if (options.meterGiven && !std::isfinite(options.meter))
         throw UsageError("--meter " + ShortestNumber(options.meter) + ": give a finite reading");
     RefuseClashingPaths({{"--state", options.state}}, {{"OUT", options.output}});
@@ -129,6 +128,14 @@ void TakeSnapshot(const SnapshotOptions& options)
                  ShortestNumber(options.screenScale) + ")");
 }
 
+// The window's size in pixels for the panel at these scales, as the editor computes it.
+std::string WindowSizeText(double screenScale, double drawScale)
+{
+    const auto side = [&](int logical)
+    { return std::to_string(static_cast<int>(screenScale * static_cast<int>(logical * drawScale))); };
+    return side(kDYXConfig.plugWidth) + " x " + side(kDYXConfig.plugHeight);
+}
+
 } // namespace
 
 void AddSnapshotCommand(CLI::App& app)
@@ -140,8 +147,10 @@ void AddSnapshotCommand(CLI::App& app)
         "The editor is opened as a host opens it: --state is restored first, then every --set in order;\n"
         "--draw-scale, when given, wins over the scale the state remembers. One display tick follows, so\n"
         "that the screen scale is taken and --meter reaches the needle. OUT is a PNG of exactly the\n"
-        "window's size in pixels: trunc(screen scale x trunc(955 x draw scale)) wide, and likewise\n"
-        "258 high (955 x 258 at both scales 1; 2865 x 774 at screen scale 1.5 and draw scale 2).\n"
+        "window's size in pixels: trunc(screen scale x trunc(" +
+        std::to_string(kDYXConfig.plugWidth) + " x draw scale)) wide, and likewise\n" +
+        std::to_string(kDYXConfig.plugHeight) + " high (" + WindowSizeText(1., 1.) + " at both scales 1; " +
+        WindowSizeText(1.5, 2.) + " at screen scale 1.5 and draw scale 2).\n"
         "No display is needed.\n"
         "\n"
         "Example: dyx snapshot panel.png --set Input=24 --meter 0.5 --highlight Ratio=2");
@@ -151,12 +160,12 @@ void AddSnapshotCommand(CLI::App& app)
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
     CLI::Option* drawScale =
-        command->add_option("--draw-scale", options->drawScale, "The editor's draw scale, 0.5 to 2")
+        command->add_option("--draw-scale", options->drawScale, "The editor's draw scale, " + RangeText(kDrawScaleRange))
             ->type_name("S")
             ->check(NumberTextProblem);
     command
         ->add_option("--screen-scale", options->screenScale,
-                     "The display's scale (dots per inch / 96), 0.5 to 4")
+                     "The display's scale (dots per inch / 96), " + RangeText(kScreenScaleRange))
         ->type_name("S")
         ->check(NumberTextProblem)
         ->default_str("1");

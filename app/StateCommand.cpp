@@ -5,7 +5,8 @@
 #include "app/PresetChunk.h"
 #include "app/RenderJob.h"
 #include "app/TextTable.h"
-#include "plugin/DYX.h"
+#include "framework/EditorBlockRule.h"
+#include "plugin/DYXConfig.h"
 
 #include <CLI/CLI.hpp>
 
@@ -27,7 +28,7 @@ std::string EditorText(const std::vector<std::uint8_t>& bytes)
         return "incomplete";
     std::string text = std::to_string(block.width) + " x " + std::to_string(block.height) + " at scale " +
                        ShortestNumber(block.scale);
-    if (block.width == 0 && block.height == 0 && block.scale == 0.f)
+    if (ClassifyEditorBlock(block.width, block.height, block.scale, kDYXConfig) == EditorBlockKind::kNotSet)
         text += " (the editor had not been opened; it opens at its default size)";
     return text;
 }
@@ -40,7 +41,7 @@ void PrintPreset(const std::string& name, const std::vector<std::uint8_t>& bytes
     PluginHost host(2, 44100.);
     const std::vector<std::string> findings = preset::Diagnose(bytes, host.Plugin());
     host.SetChunk(bytes);
-    const DYX& plugin = host.Plugin();
+    const IPlugInstance& plugin = host.Plugin();
 
     out << name << ": " << bytes.size() << " bytes";
     if (findings.empty())

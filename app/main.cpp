@@ -9,7 +9,7 @@
 #include "app/ResourcesCommand.h"
 #include "app/SnapshotCommand.h"
 #include "app/StateCommand.h"
-#include "plugin/DYX.h"
+#include "framework/PlugFactory.h"
 
 #include <CLI/CLI.hpp>
 
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
 {
     dyx::StartInterruptWatch(); // before anything can start a thread
     CLI::App app{"dyx: the DYX compressor on the command line"};
-    app.set_version_flag("--version", dyx::DYX().GetPluginVersionString());
+    app.set_version_flag("--version", dyx::MakePlugInstance(dyx::InstanceInfo{})->GetPluginVersionString());
     app.require_subcommand(1);
 
     dyx::AddParamsCommand(app);

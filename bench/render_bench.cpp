@@ -2,7 +2,7 @@
 // drives it: blocks of 512 frames of 32-bit samples. The "realtime" counter is seconds of audio per
 // second of work, the render's speed as a multiple of real time.
 
-#include "host/aax/HostSimulator.h"
+#include "bindings/aax/HostSimulator.h"
 #include "plugin/DYXConfig.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Decibels.h"
 #include "dsp/SameWordLanes.h"
 #include "dsp/TransferCurves.h"
 #include "dsp/Truncate.h"
@@ -94,7 +95,7 @@ public:
     double Process(double x) override
     {
         const double gr = ComputeGainReduction(DYXCOMP::Process(x));
-        return x * std::exp(gr * 0.1151292546497);
+        return x * std::exp(gr * kDbToLn);
     }
 
     // Gain reduction in dB, never above 0; an envelope of 0 (and NaN) gives 0.
@@ -107,7 +108,7 @@ public:
     // divides once.
     double ComputeGainReduction(double env, double lineSlope)
     {
-        const double levelDb = std::log(std::fabs(env)) * 8.685889638065037;
+        const double levelDb = std::log(std::fabs(env)) * kLnToDb;
         // Refreshed on every call so that the knee's rescaling of the previous call never carries over.
         slope = lineSlope;
 

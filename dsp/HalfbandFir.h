@@ -17,6 +17,8 @@ class HalfbandFir
 public:
     static constexpr std::int32_t kLength = 129;
     static constexpr std::int32_t kCentre = 64;
+    // A symmetric filter delays every frequency alike, by its centre tap.
+    static constexpr std::int32_t kGroupDelay = kCentre;
 
     HalfbandFir() { Clear(); }
 
@@ -96,5 +98,10 @@ private:
     std::int32_t mOutsizedCount = 0; // outsized or non-finite words in the line
     double mBuffer[2 * kLength];
 };
+
+// The 2x oversampling's delay at the host's rate: the up- and the down-sampler each delay by their
+// group delay at the doubled rate, so together by one group delay of host samples. The chain delays
+// its dry path and reports its latency by this much.
+inline constexpr int kOversamplingLatency = (HalfbandFir::kGroupDelay + HalfbandFir::kGroupDelay) / 2;
 
 } // namespace dyx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Decibels.h"
 #include "dsp/SameWordLanes.h"
 
 #include <cmath>
@@ -10,7 +11,7 @@ namespace dyx
 // The one-pole coefficient of the needle follower: 99 % of a step in 300 ms.
 inline double VuFollowCoefficient(double sampleRate)
 {
-    return std::exp(-4.60517018599 / (sampleRate * 0.3));
+    return std::exp(kLnOnePercent / (sampleRate * 0.3));
 }
 
 // The follower step with its coefficient computed beforehand (it depends only on the sample rate,

@@ -9,15 +9,15 @@
 // result code is the documented one, and each parameter's host value, own value and the chain's
 // cached value agree.
 
-#include "host/EditorBlockRule.h"
-#include "host/aax/AAXResult.h"
-#include "host/aax/EditorControls.h"
-#include "host/aax/HostSimulator.h"
+#include "framework/EditorBlockRule.h"
+#include "framework/aax/AAXResult.h"
+#include "framework/EditorControls.h"
+#include "bindings/aax/HostSimulator.h"
 #include "plugin/DYX.h"
 
 #ifdef DYX_FUZZ_HAVE_LV2
-#include "host/lv2/LV2EditorBlockMessages.h"
-#include "host/lv2/LV2Instance.h"
+#include "bindings/lv2shared/LV2EditorBlockMessages.h"
+#include "bindings/lv2/LV2Instance.h"
 
 #include <lv2/atom/util.h>
 #endif

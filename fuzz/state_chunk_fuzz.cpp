@@ -2,8 +2,8 @@
 // parameter is left finite, within its range and, when stepped, on its step; then that the state
 // written afterwards restores and compares as itself.
 
-#include "host/aax/AAXChunk.h"
-#include "host/aax/AAXResult.h"
+#include "framework/aax/AAXChunk.h"
+#include "framework/aax/AAXResult.h"
 #include "plugin/DYX.h"
 
 #include <cmath>

@@ -88,7 +88,7 @@ void DYX::OnParamChange(int paramIdx)
         if (n == 0 || n == 1)
         {
             mOversampleFactor.Set(n == 1 ? 2 : 0);
-            mOversampleLatency.Set(n == 1 ? 64 : 0);
+            mOversampleLatency.Set(n == 1 ? kOversamplingLatency : 0);
         }
         break;
     case kSidechain:

@@ -3,8 +3,8 @@
 #include "dsp/Biquad.h"
 #include "dsp/Compressor.h"
 #include "dsp/HalfbandFir.h"
-#include "host/RelaxedAtomic.h"
-#include "host/aax/IPlugAAX.h"
+#include "framework/RelaxedAtomic.h"
+#include "framework/aax/IPlugAAX.h"
 #include "plugin/DYXConfig.h"
 #include "plugin/DryDelay.h"
 
@@ -18,14 +18,9 @@ namespace dyx
 class DYX final : public IPlugAAX
 {
 public:
-    // The lowest sample rate DYX runs at: the side-chain's fixed 10 kHz peak filter, and Mid Freq
-    // at its top, must stay below the Nyquist frequency (at 20 kHz and below they reach or pass it
-    // and the filters blow up). 22.05 kHz is the lowest rate hosts use above that.
-    static constexpr double kMinSampleRate = 22050.;
-    // The highest: eight times 96 kHz, as far as studio converters go. Above it the filters'
-    // frequencies crowd toward zero and the detector's coefficients lose their precision; a host
-    // asking for more (1e300 Hz) is refused like one asking for too little.
-    static constexpr double kMaxSampleRate = 768000.;
+    // The sample rates DYX runs at (why in DYXConfig.h).
+    static constexpr double kMinSampleRate = kDYXMinSampleRate;
+    static constexpr double kMaxSampleRate = kDYXMaxSampleRate;
 
     explicit DYX(const InstanceInfo& info = {});
 
@@ -41,17 +36,17 @@ public:
     // ResetProcessing. What follows renders bit for bit as a fresh instance at this rate would: the
     // reset a host's re-activation asks for. ResetProcessing alone keeps that state by design.
     // Never during a block; it allocates nothing.
-    void ForgetProcessingHistory();
+    void ForgetProcessingHistory() override;
     // The side-chain slots while Sidechain is off: the chain never reads them then.
     std::uint32_t UnreadInputSlots() override;
 
     // The latest needle reading published by the audio thread, as the editor's needle takes it:
     // clamped to 0..1 (the follower may briefly overshoot 1).
-    double MeterReadingForEditor() const;
+    double MeterReadingForEditor() const override;
     // The raw reading: the smoothed linear gain, or 0 in pass-through.
-    double MeterReading() const { return mMeterReading.Get(); }
+    double MeterReading() const override { return mMeterReading.Get(); }
     // The gain reduction of the last processed sample, in dB (0 or negative).
-    double LastGainReductionDb() const { return mPublishedGainReductionDb.Get(); }
+    double LastGainReductionDb() const override { return mPublishedGainReductionDb.Get(); }
     // How many blocks ended with state that had to be cleared (a NaN, an infinity or an outsized
     // value, which only garbage input leaves); a sane signal never adds to it.
     std::uint32_t StateRecoveries() const { return mStateRecoveries.Get(); }
@@ -73,7 +68,7 @@ public:
     // and the dry signal itself (LV2's enabled port) sets false: Bypass is then still stored,
     // restored and announced, but the chain keeps running and the latency follows Oversampling
     // alone. Set on a non-audio thread while no block runs.
-    void SetBypassSwitchesChain(bool switches);
+    void SetBypassSwitchesChain(bool switches) override;
 
     // Stored state
     bool SaveState(ChunkBuffer& chunk) const override;

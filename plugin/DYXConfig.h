@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Config.h"
+#include "framework/Config.h"
 
 namespace dyx
 {
@@ -25,6 +25,15 @@ enum EParams : int
     kSidechain,
     kNumParams
 };
+
+// The lowest sample rate DYX runs at: the side-chain's fixed 10 kHz peak filter, and Mid Freq at its
+// top, must stay below the Nyquist frequency (at 20 kHz and below they reach or pass it and the
+// filters blow up). 22.05 kHz is the lowest rate hosts use above that.
+inline constexpr double kDYXMinSampleRate = 22050.;
+// The highest: eight times 96 kHz, as far as studio converters go. Above it the filters' frequencies
+// crowd toward zero and the detector's coefficients lose their precision; a host asking for more
+// (1e300 Hz) is refused like one asking for too little.
+inline constexpr double kDYXMaxSampleRate = 768000.;
 
 inline constexpr Config kDYXConfig = {
     .nParams = kNumParams,

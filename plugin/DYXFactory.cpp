@@ -1,4 +1,5 @@
-#include "host/aax/AAXEntry.h"
+#include "framework/PlugFactory.h"
+#include "framework/aax/AAXPlugFactory.h"
 #include "plugin/DYX.h"
 
 #include <mutex>
@@ -12,6 +13,11 @@ std::unique_ptr<IPlugAAX> MakePlug(const InstanceInfo& info)
     static std::mutex creation;
     std::lock_guard<std::mutex> lock(creation);
     return std::make_unique<DYX>(info);
+}
+
+std::unique_ptr<IPlugInstance> MakePlugInstance(const InstanceInfo& info)
+{
+    return MakePlug(info);
 }
 
 const AAXPlugIdentity& GetPlugAAXIdentity()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "host/IEditorDelegate.h"
+#include "framework/IEditorDelegate.h"
+#include "framework/IPluginBase.h"
 #include "plugin/DYXConfig.h"
 
 namespace dyx
@@ -17,6 +18,14 @@ class DYXParameterList final : public IEditorDelegate
 {
 public:
     DYXParameterList() : IEditorDelegate(kNumParams) { DeclareDYXParameters(*this); }
+};
+
+// DYX as a host's description shows it before any instance exists: its identity and its parameters,
+// without a line of processing. What description files are written from.
+class DYXDescription final : public IPluginBase
+{
+public:
+    DYXDescription() : IPluginBase(kDYXConfig) { DeclareDYXParameters(*this); }
 };
 
 } // namespace dyx

@@ -1,6 +1,6 @@
 #include "plugin/DYXPresets.h"
 
-#include "host/ChunkBuffer.h"
+#include "framework/ChunkBuffer.h"
 #include "plugin/DYX.h"
 
 #include <cctype>

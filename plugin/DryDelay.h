@@ -1,20 +1,21 @@
 #pragma once
 
+#include "dsp/HalfbandFir.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 
 namespace dyx
 {
 
-// Single-channel delay line that keeps the dry signal in step with the oversampled wet path.
+// Single-channel delay line that keeps the dry signal in step with the oversampled wet path. It only
+// ever delays by the oversampling's latency, so it holds that many samples and no more.
 class DryDelay
 {
 public:
-    static constexpr int kCapacity = 44100;
-
-    DryDelay() : buffer(std::make_unique<double[]>(kCapacity)) {}
+    static constexpr int kCapacity = kOversamplingLatency;
 
     // Returns the sample stored `length` calls ago and stores x in its place.
     double Process(double x, int length)
@@ -36,7 +37,7 @@ public:
             length = kCapacity;
         std::int32_t p = position;
         double last = lastOut;
-        double* line = buffer.get();
+        double* line = buffer.data();
         const double g = static_cast<double>(gain);
         for (int i = 0; i < n; ++i)
         {
@@ -61,7 +62,7 @@ public:
             finite = finite && std::isfinite(buffer[i]);
         if (finite)
             return false;
-        std::fill(buffer.get(), buffer.get() + length, 0.);
+        std::fill(buffer.begin(), buffer.begin() + length, 0.);
         lastOut = 0.;
         return true;
     }
@@ -69,7 +70,7 @@ public:
     // Silence in every slot and the read position at the start, as constructed.
     void Clear()
     {
-        std::fill(buffer.get(), buffer.get() + kCapacity, 0.);
+        buffer.fill(0.);
         Rewind();
     }
 
@@ -82,7 +83,7 @@ public:
 
     std::int32_t position = 0;
     double lastOut = 0.;
-    std::unique_ptr<double[]> buffer; // kCapacity samples, zero at construction
+    std::array<double, kCapacity> buffer{}; // zero at construction
     float gain = 1.f;
 };
 

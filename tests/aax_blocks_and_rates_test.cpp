@@ -3,7 +3,7 @@
 // absurd one) before audio starts, and rates at which the side-chain filters would pass the Nyquist
 // frequency are refused at instantiation.
 
-#include "host/aax/HostSimulator.h"
+#include "bindings/aax/HostSimulator.h"
 #include "plugin/DYX.h"
 #include "tests/support/AllocationCounter.h"
 

@@ -1,7 +1,7 @@
 // State chunks through the host simulator: round trips, comparison, the host's values after a
 // restore, every error code, and host records whose size field disagrees with the bytes given.
 
-#include "host/aax/HostSimulator.h"
+#include "bindings/aax/HostSimulator.h"
 #include "plugin/DYX.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #ifdef DYX_TEST_HAVE_APP
 
 #include "app/DescribeCommand.h"
-#include "host/aax/HostSimulator.h"
+#include "bindings/aax/HostSimulator.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

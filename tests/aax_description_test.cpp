@@ -1,8 +1,8 @@
 // What a host learns from the module's description, from instantiating a component and from the
 // parameters the effect registers; and the view the GUI factory makes.
 
-#include "host/aax/AAXEntry.h"
-#include "host/aax/HostSimulator.h"
+#include "bindings/aax/AAXEntry.h"
+#include "bindings/aax/HostSimulator.h"
 #include "plugin/DYX.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +133,7 @@ TEST(AAXInstantiation, InitialisationSetsTheSampleRateAndResetsProcessing)
 {
     HostSimulator host;
     ASSERT_EQ(host.Instantiate(2, 96000.), kAAXSuccess);
-    const auto& dyx = dynamic_cast<const DYX&>(host.Plugin());
+    const auto& dyx = static_cast<const DYX&>(host.Plugin());
     EXPECT_EQ(dyx.GetSampleRate(), 96000.);
     // A fresh instance's compressor is set up for 44100 Hz with ratio 4; the reset installs the
     // host's rate and its own starting fields.

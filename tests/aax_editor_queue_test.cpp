@@ -2,9 +2,9 @@
 // whole path through the host simulator, with and without an open editor, a full queue, and host,
 // audio and timer threads at once.
 
-#include "host/aax/EditorParamQueue.h"
-#include "host/aax/HostSimulator.h"
-#include "host/aax/Timer.h"
+#include "framework/EditorParamQueue.h"
+#include "bindings/aax/HostSimulator.h"
+#include "framework/Timer.h"
 #include "plugin/DYX.h"
 
 #include <gtest/gtest.h>

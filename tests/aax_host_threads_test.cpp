@@ -2,9 +2,9 @@
 // host, the parameter and the plug-in's cache; idle instances start no thread, and the one shared
 // editor timer runs only while some editor is open.
 
-#include "host/aax/AAXEntry.h"
-#include "host/aax/HostSimulator.h"
-#include "host/aax/SharedTimer.h"
+#include "bindings/aax/AAXEntry.h"
+#include "bindings/aax/HostSimulator.h"
+#include "framework/SharedTimer.h"
 #include "plugin/DYX.h"
 #include "tests/support/Polling.h"
 #include "tests/support/ThreadCount.h"

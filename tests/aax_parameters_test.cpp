@@ -1,7 +1,7 @@
 // Parameter changes between the host and the effect: changes by ID, bad IDs and values, the master
 // bypass, and editor gestures travelling to the host and back.
 
-#include "host/aax/HostSimulator.h"
+#include "bindings/aax/HostSimulator.h"
 #include "plugin/DYX.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ class DYXHost : public testing::Test
 protected:
     void SetUp() override { ASSERT_EQ(host.Instantiate(2, 44100.), kAAXSuccess); }
 
-    const DYX& Plugin() const { return dynamic_cast<const DYX&>(host.Plugin()); }
+    const DYX& Plugin() const { return static_cast<const DYX&>(host.Plugin()); }
     double Value(int paramIdx) const { return host.Plugin().GetParam(paramIdx)->GetValue(); }
     double HostNormalised(const std::string& id) const
     {

@@ -2,7 +2,7 @@
 // master bypass with the reported latency, the latency report itself, the host's bad buffers, and no
 // allocation once the first block has run.
 
-#include "host/aax/HostSimulator.h"
+#include "bindings/aax/HostSimulator.h"
 #include "plugin/DYX.h"
 #include "tests/support/AllocationCounter.h"
 

@@ -2,7 +2,7 @@
 // change showing only inside the rectangles of the controls bound to it.
 #ifdef DYX_TEST_HAVE_APP
 
-#include "host/aax/HostSimulator.h"
+#include "bindings/aax/HostSimulator.h"
 #include "tests/support/ToolRunner.h"
 
 #include <cairo.h>

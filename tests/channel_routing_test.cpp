@@ -1,5 +1,5 @@
-#include "host/ChannelConfig.h"
-#include "host/IPlugProcessor.h"
+#include "framework/ChannelConfig.h"
+#include "framework/IPlugProcessor.h"
 #include "plugin/DYXConfig.h"
 #include "tests/support/AllocationCounter.h"
 

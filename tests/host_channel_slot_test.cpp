@@ -1,4 +1,4 @@
-#include "host/ChannelSlot.h"
+#include "framework/ChannelSlot.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // Every program the test starts ends before it returns; everything lives in a temporary folder
 // (HOME included, so that Ardour's configuration and caches stay there).
 
-#include "host/lv2/LV2PortLayout.h"
-#include "host/lv2/LV2URIs.h"
+#include "bindings/lv2shared/LV2PortLayout.h"
+#include "bindings/lv2shared/LV2URIs.h"
 #include "plugin/DYX.h"
 #include "plugin/DYXParameters.h"
 #include "plugin/DYXPresets.h"

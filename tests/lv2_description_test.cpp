@@ -1,11 +1,11 @@
 // The pieces the LV2 bundle is made of that need no host: port symbols, the port layout, the
 // Turtle written from the parameter table, and how a port's float becomes a parameter value.
 
-#include "host/lv2/LV2Description.h"
-#include "host/lv2/LV2EditorBlockMessages.h"
-#include "host/lv2/LV2PortLayout.h"
-#include "host/lv2/LV2PortValue.h"
-#include "host/lv2/LV2URIs.h"
+#include "bindings/lv2/LV2Description.h"
+#include "bindings/lv2shared/LV2EditorBlockMessages.h"
+#include "bindings/lv2shared/LV2PortLayout.h"
+#include "bindings/lv2shared/LV2PortValue.h"
+#include "bindings/lv2shared/LV2URIs.h"
 #include "plugin/DYX.h"
 #include "tests/support/LV2TestHost.h"
 

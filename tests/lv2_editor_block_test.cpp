@@ -2,9 +2,9 @@
 // is kept for the state chunk, patch:Get and a restore are answered on the notify port, malformed
 // messages change nothing, and run() stays free of allocations with the atom ports connected.
 
-#include "host/lv2/LV2EditorBlockMessages.h"
-#include "host/lv2/LV2PortLayout.h"
-#include "host/lv2/LV2URIs.h"
+#include "bindings/lv2shared/LV2EditorBlockMessages.h"
+#include "bindings/lv2shared/LV2PortLayout.h"
+#include "bindings/lv2shared/LV2URIs.h"
 #include "plugin/DYX.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LV2TestHost.h"

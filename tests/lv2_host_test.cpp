@@ -2,9 +2,9 @@
 // the plug-ins with and without the host's options, connects ports, runs blocks and calls the state
 // interface. What comes out is held to the plug-in driven directly, sample for sample.
 
-#include "host/aax/HostSimulator.h"
-#include "host/lv2/LV2PortLayout.h"
-#include "host/lv2/LV2URIs.h"
+#include "bindings/aax/HostSimulator.h"
+#include "bindings/lv2shared/LV2PortLayout.h"
+#include "bindings/lv2shared/LV2URIs.h"
 #include "plugin/DYX.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LV2TestHost.h"

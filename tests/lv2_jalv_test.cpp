@@ -2,7 +2,7 @@
 // back end, a name no other test uses), with a metronome playing into it. The plug-in must load,
 // run and answer control changes; every process the test starts is ended before it returns.
 
-#include "host/lv2/LV2URIs.h"
+#include "bindings/lv2shared/LV2URIs.h"
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/Polling.h"
 #include "tests/support/Process.h"

@@ -7,7 +7,7 @@
 // GoogleTest before Xlib, whose macros (None, Bool ...) would otherwise rename its names.
 #include <gtest/gtest.h>
 
-#include "host/lv2/LV2URIs.h"
+#include "bindings/lv2shared/LV2URIs.h"
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/Polling.h"
 #include "tests/support/Process.h"

@@ -2,8 +2,8 @@
 // one listed for both plug-ins, restoring the plug-in's own chunk with port values that agree, and
 // rendering exactly what `dyx render --preset` renders.
 
-#include "host/lv2/LV2PortLayout.h"
-#include "host/lv2/LV2URIs.h"
+#include "bindings/lv2shared/LV2PortLayout.h"
+#include "bindings/lv2shared/LV2URIs.h"
 #include "plugin/DYX.h"
 #include "plugin/DYXPresets.h"
 #include "tests/support/LV2TestHost.h"

@@ -1,8 +1,8 @@
 // The installed dyx.lv2 bundle in the LV2 tools a user has: the validator, lv2info and lv2apply,
 // which must render exactly what the dyx tool renders.
 
-#include "host/lv2/LV2PortLayout.h"
-#include "host/lv2/LV2URIs.h"
+#include "bindings/lv2shared/LV2PortLayout.h"
+#include "bindings/lv2shared/LV2URIs.h"
 #include "plugin/DYX.h"
 #include "plugin/DYXPresets.h"
 #include "tests/support/LV2TestHost.h"

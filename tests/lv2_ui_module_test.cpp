@@ -6,9 +6,9 @@
 // GoogleTest before Xlib, whose macros (None, Bool ...) would otherwise rename its names.
 #include <gtest/gtest.h>
 
-#include "host/lv2/LV2EditorBlockMessages.h"
-#include "host/lv2/LV2PortLayout.h"
-#include "host/lv2/LV2URIs.h"
+#include "bindings/lv2shared/LV2EditorBlockMessages.h"
+#include "bindings/lv2shared/LV2PortLayout.h"
+#include "bindings/lv2shared/LV2URIs.h"
 #include "plugin/DYXParameters.h"
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/Process.h"

@@ -1,5 +1,5 @@
-#include "host/IParam.h"
-#include "host/ParamSource.h"
+#include "framework/IParam.h"
+#include "framework/ParamSource.h"
 
 #include <gtest/gtest.h>
 

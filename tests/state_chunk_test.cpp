@@ -1,7 +1,7 @@
-#include "host/ChunkBuffer.h"
-#include "host/aax/AAXChunk.h"
-#include "host/aax/AAXResult.h"
-#include "host/aax/IPlugAAX.h"
+#include "framework/ChunkBuffer.h"
+#include "framework/aax/AAXChunk.h"
+#include "framework/aax/AAXResult.h"
+#include "framework/aax/IPlugAAX.h"
 #include "plugin/DYX.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "tests/support/EditorTestSupport.h"
-#include "ui/IBKnobControl.h"
-#include "ui/IBSwitchControl.h"
-#include "ui/IBubbleControl.h"
-#include "ui/ICornerResizerControl.h"
+#include "ui/graphics/IBKnobControl.h"
+#include "ui/graphics/IBSwitchControl.h"
+#include "ui/graphics/IBubbleControl.h"
+#include "ui/graphics/ICornerResizerControl.h"
 
 #include <gtest/gtest.h>
 

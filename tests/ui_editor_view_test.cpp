@@ -1,15 +1,15 @@
 // The editor as a host opens it through its view: the layout's controls, the window sizes at the
 // screen and draw scales, the corner handle's limits, closing and reopening, the stored state's
 // editor block, the meter face as a second power switch, and the host's highlight.
-#include "host/aax/AAXResult.h"
-#include "host/aax/HostSimulator.h"
+#include "framework/aax/AAXResult.h"
+#include "bindings/aax/HostSimulator.h"
 #include "plugin/DYX.h"
 #include "tests/support/ThreadCount.h"
-#include "ui/DYXEditorView.h"
-#include "ui/IBKnobControl.h"
-#include "ui/IBSwitchControl.h"
-#include "ui/IBitmapControl.h"
-#include "ui/ICornerResizerControl.h"
+#include "bindings/aax/DYXEditorView.h"
+#include "ui/graphics/IBKnobControl.h"
+#include "ui/graphics/IBSwitchControl.h"
+#include "ui/graphics/IBitmapControl.h"
+#include "ui/graphics/ICornerResizerControl.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ protected:
         ASSERT_NE(view, nullptr);
     }
     IGraphics& G() { return view->Graphics(); }
-    DYX& Plug() { return dynamic_cast<DYX&>(host.Plugin()); }
+    DYX& Plug() { return static_cast<DYX&>(host.Plugin()); }
     IEditorDelegate::EditorState Remembered() { return host.Plugin().GetRememberedEditorState(); }
     void Click(float x, float y)
     {

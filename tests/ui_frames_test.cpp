@@ -1,6 +1,6 @@
 #include "tests/support/EditorTestSupport.h"
-#include "ui/IBKnobControl.h"
-#include "ui/IBitmapBase.h"
+#include "ui/graphics/IBKnobControl.h"
+#include "ui/graphics/IBitmapBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "host/aax/HostSimulator.h"
+#include "bindings/aax/HostSimulator.h"
 #include "plugin/DYX.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/EditorTestSupport.h"
-#include "ui/IBitmapBase.h"
+#include "ui/graphics/IBitmapBase.h"
 #include "ui/OffscreenEditor.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/support/EditorTestSupport.h"
-#include "ui/CairoBackend.h"
-#include "ui/IBitmapControl.h"
+#include "ui/graphics/CairoBackend.h"
+#include "ui/graphics/IBitmapControl.h"
 #include "ui/resources/ResourceLookup.h"
 
 #include <gtest/gtest.h>

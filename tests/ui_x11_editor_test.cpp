@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/PresetChunk.h"
-#include "host/aax/HostSimulator.h"
+#include "bindings/aax/HostSimulator.h"
 #include "plugin/DYX.h"
 #include "tests/support/Polling.h"
 #include "tests/support/ToolRunner.h"

@@ -1,7 +1,7 @@
 #include "ui/EditorParamHandOff.h"
 
-#include "host/IEditorDelegate.h"
-#include "ui/IGraphics.h"
+#include "framework/IEditorDelegate.h"
+#include "ui/graphics/IGraphics.h"
 
 namespace dyx
 {

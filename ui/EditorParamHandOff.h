@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/aax/EditorControls.h"
+#include "framework/EditorControls.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "ui/LayoutEditor.h"
 
 #include "plugin/DYXConfig.h"
-#include "ui/IBKnobControl.h"
-#include "ui/IBSwitchControl.h"
-#include "ui/IBitmapControl.h"
+#include "ui/graphics/IBKnobControl.h"
+#include "ui/graphics/IBSwitchControl.h"
+#include "ui/graphics/IBitmapControl.h"
 #include "ui/resources/EditorImages.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/DrawingBackend.h"
-#include "ui/IGraphics.h"
+#include "ui/graphics/DrawingBackend.h"
+#include "ui/graphics/IGraphics.h"
 
 #include <memory>
 

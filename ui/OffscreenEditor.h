@@ -1,33 +1,28 @@
 #pragma once
 
-#include "ui/IGraphics.h"
+#include "ui/EditorSession.h"
 #include "ui/PluginEditorDelegate.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-typedef struct _cairo_surface cairo_surface_t;
-
 namespace dyx
 {
 
-class CairoBackend;
-class DYX;
+class IPlugInstance;
 
-// DYX's editor without a window: the graphics context with its layout, drawing into an image of the
-// window's physical size. Used for pictures of the editor and by tests; a window shows the same
-// IGraphics by giving the back end its own surface.
+// DYX's editor without a window: an editor session drawing only into its image, at exactly the screen
+// scale given. Used for pictures of the editor and by tests.
 class OffscreenEditor
 {
 public:
     // Opens the editor on `plug` at the screen scale given (dots per inch / 96).
-    explicit OffscreenEditor(DYX& plug, double screenScale = 1.);
-    ~OffscreenEditor();
+    explicit OffscreenEditor(IPlugInstance& plug, double screenScale = 1.);
     OffscreenEditor(const OffscreenEditor&) = delete;
     OffscreenEditor& operator=(const OffscreenEditor&) = delete;
 
-    IGraphics& Graphics() { return *mGraphics; }
+    IGraphics& Graphics() { return mSession.Graphics(); }
     PluginEditorDelegate& Delegate() { return mDelegate; }
 
     // Draws what changed since the last call (everything after a resize) into the image.
@@ -42,12 +37,8 @@ public:
     bool WritePng(const std::string& path) const;
 
 private:
-    void MatchImageToWindow();
-
     PluginEditorDelegate mDelegate;
-    CairoBackend* mBackend = nullptr; // owned by mGraphics
-    std::unique_ptr<IGraphics> mGraphics;
-    cairo_surface_t* mImage = nullptr;
+    EditorSession mSession;
 };
 
 } // namespace dyx

@@ -1,7 +1,8 @@
 #include "ui/PluginEditorDelegate.h"
 
-#include "plugin/DYX.h"
-#include "ui/IGraphics.h"
+#include "framework/IPlugInstance.h"
+#include "plugin/DYXConfig.h"
+#include "ui/graphics/IGraphics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@
 namespace dyx
 {
 
-PluginEditorDelegate::PluginEditorDelegate(DYX& plug) : mPlug(plug), mHandOff(plug)
+PluginEditorDelegate::PluginEditorDelegate(IPlugInstance& plug) : mPlug(plug), mHandOff(plug)
 {
     mPlug.AttachEditorControls(&mHandOff);
 }
@@ -45,23 +46,22 @@ void PluginEditorDelegate::SendParameterValueFromUI(int paramIdx, double normali
         return;
     param->SetNormalisedValue(std::clamp(normalisedValue, 0., 1.));
     mPlug.OnParamChange(paramIdx, ParamSource::kUI);
-    mPlug.InformHostOfParamChange(paramIdx, normalisedValue);
+    mPlug.EditorGestureValue(paramIdx, normalisedValue);
 }
 
 void PluginEditorDelegate::BeginInformHostOfParamChangeFromUI(int paramIdx)
 {
-    mPlug.BeginInformHostOfParamChange(paramIdx);
+    mPlug.BeginEditorGesture(paramIdx);
 }
 
 void PluginEditorDelegate::EndInformHostOfParamChangeFromUI(int paramIdx)
 {
-    mPlug.EndInformHostOfParamChange(paramIdx);
+    mPlug.EndEditorGesture(paramIdx);
 }
 
 bool PluginEditorDelegate::OfferParamMouseDownToHost(int paramIdx, int modifiers)
 {
-    // The host names parameters by index + 1 in decimal, undeclared slots included.
-    return mHostMouseDown && mHostMouseDown(std::to_string(paramIdx + 1), modifiers);
+    return mHostMouseDown && mHostMouseDown(paramIdx, modifiers);
 }
 
 void PluginEditorDelegate::EditorResizeFromUI(int viewWidth, int viewHeight)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/EditorDelegate.h"
+#include "ui/graphics/EditorDelegate.h"
 #include "ui/EditorParamHandOff.h"
 
 #include <functional>
@@ -9,23 +9,23 @@
 namespace dyx
 {
 
-class DYX;
+class IPlugInstance;
 
-// DYX as its editor reaches it through the AAX-shaped binding: a change on a control becomes a
-// parameter change from the user interface that the binding passes on to the host, presses become the
+// A plug-in instance as DYX's editor reaches it, whatever the binding: a change on a control becomes a
+// parameter change from the user interface that the instance passes on to its host, presses become the
 // host's touch and release, and the host's changes and highlights come back through a lock-free
 // hand-off applied on each display tick, together with the published meter reading. While it exists
 // the plug-in hands its editor changes to it; it must outlive the IGraphics that uses it.
 class PluginEditorDelegate final : public EditorDelegate
 {
 public:
-    // The host's own handling of a press on a parameter (its identifier, modifier bits): true when
-    // it took the press. Hosts with a view container connect it; by default the host takes nothing.
-    using HostMouseDownHandler = std::function<bool(const std::string& id, int modifiers)>;
+    // The host's own handling of a press on a parameter (its index, modifier bits): true when it
+    // took the press. Hosts with a view container connect it; by default the host takes nothing.
+    using HostMouseDownHandler = std::function<bool(int paramIdx, int modifiers)>;
     // The host's view resize for a new physical editor size.
     using HostResizeHandler = std::function<void(int width, int height)>;
 
-    explicit PluginEditorDelegate(DYX& plug);
+    explicit PluginEditorDelegate(IPlugInstance& plug);
     ~PluginEditorDelegate() override;
     PluginEditorDelegate(const PluginEditorDelegate&) = delete;
     PluginEditorDelegate& operator=(const PluginEditorDelegate&) = delete;
@@ -37,7 +37,7 @@ public:
     using MeterSource = std::function<double()>;
     void SetMeterSource(MeterSource source) { mMeterSource = std::move(source); }
 
-    DYX& Plugin() const { return mPlug; }
+    IPlugInstance& Plugin() const { return mPlug; }
     EditorParamHandOff& HandOff() { return mHandOff; }
 
     // A new editor shows every parameter's current value.
@@ -52,7 +52,7 @@ public:
     void OnDisplayTick(IGraphics& graphics) override;
 
 private:
-    DYX& mPlug;
+    IPlugInstance& mPlug;
     EditorParamHandOff mHandOff;
     HostMouseDownHandler mHostMouseDown;
     HostResizeHandler mHostResize;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "plugin/DYX.h"
-#include "ui/CairoBackend.h"
-#include "ui/EditorDelegate.h"
-#include "ui/IGraphics.h"
-#include "ui/PlatformWindow.h"
+#include "ui/graphics/CairoBackend.h"
+#include "ui/graphics/EditorDelegate.h"
+#include "ui/graphics/IGraphics.h"
+#include "ui/graphics/PlatformWindow.h"
 
 #include <cairo.h>
 

@@ -1,6 +1,6 @@
 #include "tests/support/LV2TestHost.h"
 
-#include "host/lv2/LV2URIs.h"
+#include "bindings/lv2shared/LV2URIs.h"
 #include "tests/support/Process.h"
 #include "tests/support/ToolRunner.h"
 

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "bindings/lv2shared/LV2EditorBlockMessages.h"
+#include "bindings/lv2/LV2EnableFade.h"
+#include "bindings/lv2shared/LV2PortLayout.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dyx
+{
+
+class IPlugInstance;
+
+// One plug-in instance as an LV2 host sees it. Thin: ports become the plug-in's own operations
+// (parameter changes from the host, block entry, latency, the meter reading) and the state
+// extension carries the plug-in's state chunk, the same bytes as everywhere else. The editor block
+// of that chunk comes from the user interface over the control port (patch:Set) and goes back to it
+// over the notify port when it asks (patch:Get) or a restore changed it.
+//
+// Threads: Run on the audio thread; Save on any thread, also while Run is busy; everything else
+// never concurrently with Run.
+class LV2Instance
+{
+public:
+    // Null when the plug-in cannot run at this rate or the instance cannot be made.
+    static std::unique_ptr<LV2Instance> Create(LV2Variant variant, double sampleRate,
+                                               const LV2_Feature* const* features);
+    ~LV2Instance();
+    LV2Instance(const LV2Instance&) = delete;
+    LV2Instance& operator=(const LV2Instance&) = delete;
+
+    const LV2PortLayout& Layout() const { return mLayout; }
+
+    void ConnectPort(std::uint32_t port, void* data);
+    void Activate();
+    // Reads each control port once, changes only the parameters whose port value changed, renders
+    // the block, then writes latency and meter. Any block length; nothing grows here.
+    void Run(std::uint32_t sampleCount);
+
+    LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle) const;
+    LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+private:
+    LV2Instance(LV2Variant variant, double sampleRate, std::unique_ptr<IPlugInstance> plug);
+    // The enabled port's parameter as stored (the port, or a restored chunk): 1 runs the chain.
+    bool EnabledInState() const;
+    void ReadFeatures(const LV2_Feature* const* features);
+    void ReadControlPorts();
+    void ReadEditorMessages();
+    void RenderAudio(std::uint32_t sampleCount);
+    void WriteOutputPorts();
+    void WriteEditorMessages();
+    // Needs a buffer of at least sizeof(LV2_Atom_Sequence).
+    void WriteEmptySequence(LV2_Atom_Sequence& out) const;
+
+    std::unique_ptr<IPlugInstance> mPlug;
+    LV2PortLayout mLayout;
+    std::vector<void*> mPorts; // the host's buffers by port index; null until connected
+    // The value each control input had when last read (by port index): a parameter changes only
+    // when its port's value differs, so a restored state stays until the host moves the port.
+    std::vector<float> mLastPortValues;
+    // The enabled port's fade; the chain itself never stops for it.
+    LV2EnableFade mEnableFade;
+    // Set at instantiation and activation: the first block starts at rest where the port says
+    // (there is nothing heard yet to fade from).
+    bool mFadeStartsAtRest = true;
+
+    LV2_URID mChunkKey = 0;      // 0: the host maps no URIs, so there is no state
+    LV2_URID mChunkType = 0;     // atom:Chunk
+    int mHostMaxBlockLength = 0; // from the host's options; 0 when it named none
+
+    // The editor block's messages; none when the host maps no URIs.
+    std::optional<LV2EditorBlockMessages> mEditorMessages;
+    LV2_Atom_Forge mForge{};
+    // The user interface asked for the block (audio thread only), or a restore changed it (set on
+    // the restoring thread, taken by the audio thread).
+    bool mEditorBlockAsked = false;
+    std::atomic<bool> mEditorBlockRestored{false};
+};
+
+} // namespace dyx

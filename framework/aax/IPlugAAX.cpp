@@ -1,0 +1,414 @@
+#include "framework/aax/IPlugAAX.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace dyx
+{
+
+namespace
+{
+
+// Copies exactly the bytes the host's record may be read for; false when they do not fit in memory.
+bool CopyReadableBytes(const AAXChunk& chunk, ChunkBuffer& buffer)
+{
+    return buffer.PutBytes(chunk.data, chunk.ReadableBytes());
+}
+
+// A side of the editor within the configured limits, where the configuration gives any.
+int LimitEditorSide(int value, int minimum, int maximum)
+{
+    return (minimum > 0 && minimum <= maximum) ? std::clamp(value, minimum, maximum) : value;
+}
+
+} // namespace
+
+IPlugAAX::IPlugAAX(const InstanceInfo& info, const Config& config)
+    : IPlugInstance(config), mInstanceInfo(info),
+      mHostName(info.hostName ? info.hostName : "")
+{
+}
+
+IPlugAAX::~IPlugAAX()
+{
+    SharedTimer::ForEditors().Unsubscribe(mEditorTick);
+}
+
+AAXResult IPlugAAX::Initialize(AAXController& controller, AAXAutomationDelegate& automation)
+{
+    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    const double sampleRate = controller.GetSampleRate();
+    if (mInitialised || !IsSampleRateSupported(sampleRate))
+        return kAAXErrorInvalidArgument;
+    mInitialised = true;
+    mController = &controller;
+    mAutomation = &automation;
+    if (mHostName.empty())
+        mHostName = kDefaultHostName;
+    mInputChannels = StemChannelCount(controller.GetInputStemFormat());
+    mOutputChannels = StemChannelCount(controller.GetOutputStemFormat());
+
+    RegisterParameters();
+    OnParamReset(ParamSource::kReset);
+    PrepareToPlay(sampleRate, controller.GetMaxBlockSize());
+    // The host learns the latency the plug-in starts with; later changes arrive through ReportLatency.
+    controller.SetSignalLatency(GetLatency());
+    return kAAXSuccess;
+}
+
+void IPlugAAX::RegisterParameters()
+{
+    AAXHostParameter bypass;
+    bypass.id = kMasterBypassID;
+    bypass.name = "Master Bypass";
+    bypass.defaultValue = 0.;
+    bypass.automatable = true;
+    bypass.taper = {AAXTaperKind::kBoolean, 0., 1., nullptr};
+    bypass.display = {AAXDisplayKind::kBooleanTexts, 0, "", "bypass", "on", nullptr};
+    bypass.steps = 2;
+    bypass.type = AAXParameterType::kDiscrete;
+    bypass.paramIdx = -1;
+    mHostParameters.Add(std::move(bypass));
+
+    for (int i = 0; i < NParams(); ++i)
+    {
+        const IParam& param = *GetParam(i);
+        const int kind = param.GetKind();
+        if (kind == kParamKindNone)
+            continue;
+
+        AAXHostParameter host;
+        host.id = AAXParameterID(i);
+        host.name = param.GetName();
+        host.defaultValue = param.GetDefault();
+        host.automatable = param.IsAutomatable();
+        host.paramIdx = i;
+        switch (kind)
+        {
+        case kParamKindFloat:
+            host.taper = {AAXTaperKind::kParamMapping, param.GetMin(), param.GetMax(), &param};
+            host.display = {AAXDisplayKind::kNumber, 2, param.EffectiveLabel(), "", "", nullptr};
+            host.steps = 128;
+            host.type = AAXParameterType::kContinuous;
+            break;
+        case kParamKindInt:
+            host.taper = {AAXTaperKind::kLinearInteger, param.GetMin(), param.GetMax(), nullptr};
+            host.display = {AAXDisplayKind::kNumber, 0, param.EffectiveLabel(), "", "", nullptr};
+            host.steps = 128;
+            host.type = AAXParameterType::kContinuous;
+            break;
+        default: // bool, enum
+            host.taper = {AAXTaperKind::kLinearInteger, param.GetMin(), param.GetMax(), nullptr};
+            host.display = {AAXDisplayKind::kDisplayTexts, 0, "", "", "", &param};
+            host.steps = param.DisplayTextCount();
+            host.type = AAXParameterType::kDiscrete;
+            break;
+        }
+        mHostParameters.Add(std::move(host));
+    }
+}
+
+AAXResult IPlugAAX::UpdateParameterNormalizedValue(const char* id, double normalised)
+{
+    const int position = mHostParameters.Find(id);
+    if (position < 0)
+        return kAAXErrorInvalidParameterID;
+    if (std::isnan(normalised))
+        return kAAXErrorInvalidParameterValue;
+    // A parameter's own shape need not map positions beyond 0..1 onto its bounds (a power curve
+    // folds negative positions back into the range), so the host's extremes are applied here.
+    const double n = std::clamp(normalised, 0., 1.);
+
+    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    mHostParameters.SetNormalised(position, n);
+    const AAXHostParameter& host = mHostParameters.Parameters()[static_cast<std::size_t>(position)];
+    if (host.id == kMasterBypassID)
+        mMasterBypass.Set(mHostParameters.Value(position) != 0.);
+
+    if (IParam* param = GetParam(host.paramIdx))
+    {
+        param->SetNormalisedValue(n);
+        // A closed editor needs none of these: an editor shows the current values when it opens.
+        if (mEditorOpen.Get())
+            mEditorQueue.Push({host.paramIdx, param->GetValue()});
+        OnParamChange(host.paramIdx, ParamSource::kHost);
+    }
+    IncrementChangeCount();
+    return kAAXSuccess;
+}
+
+AAXResult IPlugAAX::GetParameterNormalizedValue(const char* id, double* normalised) const
+{
+    if (!normalised)
+        return kAAXErrorNullArgument;
+    const int position = mHostParameters.Find(id);
+    if (position < 0)
+        return kAAXErrorInvalidParameterID;
+    *normalised = mHostParameters.Normalised(position);
+    return kAAXSuccess;
+}
+
+AAXResult IPlugAAX::BeginInformHostOfParamChange(int paramIdx)
+{
+    const int position = mHostParameters.FindParamIdx(paramIdx);
+    if (position < 0 || !mAutomation)
+        return kAAXErrorInvalidParameterID;
+    return mAutomation->TouchParameter(
+        mHostParameters.Parameters()[static_cast<std::size_t>(position)].id.c_str());
+}
+
+AAXResult IPlugAAX::InformHostOfParamChange(int paramIdx, double normalised)
+{
+    const int position = mHostParameters.FindParamIdx(paramIdx);
+    if (position < 0 || !mAutomation)
+        return kAAXErrorInvalidParameterID;
+    if (std::isnan(normalised))
+        return kAAXErrorInvalidParameterValue;
+    return mAutomation->PostSetValueRequest(
+        mHostParameters.Parameters()[static_cast<std::size_t>(position)].id.c_str(),
+        std::clamp(normalised, 0., 1.));
+}
+
+AAXResult IPlugAAX::EndInformHostOfParamChange(int paramIdx)
+{
+    const int position = mHostParameters.FindParamIdx(paramIdx);
+    if (position < 0 || !mAutomation)
+        return kAAXErrorInvalidParameterID;
+    return mAutomation->ReleaseParameter(
+        mHostParameters.Parameters()[static_cast<std::size_t>(position)].id.c_str());
+}
+
+void IPlugAAX::SendParamValueToHost(int paramIdx, double normalisedValue)
+{
+    const int position = mHostParameters.FindParamIdx(paramIdx);
+    if (position < 0 || std::isnan(normalisedValue))
+        return;
+    mHostParameters.SetNormalised(position, normalisedValue);
+}
+
+void IPlugAAX::RenderAudio(const AAXRenderContext& context)
+{
+    const int frames = context.bufferSize ? *context.bufferSize : 0;
+    const int sidechainIndex = context.sidechainIndex ? *context.sidechainIndex : 0;
+    ProcessBuffers(context.inputs, context.numInputs, context.outputs, context.numOutputs, frames,
+                   mInputChannels, mOutputChannels, sidechainIndex, mMasterBypass.Get());
+}
+
+void IPlugAAX::ReportLatency(int latency)
+{
+    if (mController)
+        mController->SetSignalLatency(latency);
+    IPlugProcessor::ReportLatency(latency);
+}
+
+void IPlugAAX::AttachEditorControls(EditorControls* controls)
+{
+    SharedTimer& timer = SharedTimer::ForEditors();
+    if (!controls)
+    {
+        mEditorOpen.Set(false);
+        {
+            // Waits for a hand-over in progress.
+            std::lock_guard<std::mutex> lock(mEditorMutex);
+            mEditorControls = nullptr;
+        }
+        // Outside the editor lock, which a tick in progress may be waiting for.
+        timer.Unsubscribe(mEditorTick);
+        DiscardEditorChanges();
+        return;
+    }
+    // A change that raced the last close may still wait; the new controls start from the current
+    // values instead.
+    DiscardEditorChanges();
+    {
+        std::lock_guard<std::mutex> lock(mEditorMutex);
+        mEditorControls = controls;
+    }
+    mEditorOpen.Set(true);
+    timer.Subscribe(mEditorTick);
+}
+
+void IPlugAAX::SendParamValuesToEditor()
+{
+    std::lock_guard<std::mutex> lock(mEditorMutex);
+    if (mEditorControls)
+        mEditorControls->OnParamValuesRestored();
+}
+
+void IPlugAAX::DeliverEditorChanges()
+{
+    std::lock_guard<std::mutex> lock(mEditorMutex);
+    EditorParamQueue::Change change;
+    while (mEditorQueue.Pop(change))
+    {
+        if (mEditorControls)
+            mEditorControls->SetParamValueFromHost(change.paramIdx, change.value);
+    }
+}
+
+void IPlugAAX::DiscardEditorChanges()
+{
+    EditorParamQueue::Change change;
+    while (mEditorQueue.Pop(change))
+    {
+    }
+}
+
+AAXResult IPlugAAX::SetControlHighlightInfo(const char* id, bool highlighted, int color)
+{
+    std::lock_guard<std::mutex> lock(mEditorMutex);
+    if (!mEditorControls)
+        return kAAXErrorInvalidParameterID;
+    const int position = mHostParameters.Find(id);
+    if (position < 0)
+        return kAAXErrorInvalidParameterID;
+    const int paramIdx = mHostParameters.Parameters()[static_cast<std::size_t>(position)].paramIdx;
+    if (!ValidIndex(paramIdx))
+        return kAAXErrorInvalidParameterID; // the master bypass has no control of ours
+    mEditorControls->SetParamHighlight(paramIdx, highlighted, color);
+    return kAAXSuccess;
+}
+
+void IPlugAAX::AttachEditorView(AAXEditorView* view)
+{
+    std::lock_guard<std::recursive_mutex> lock(mEditorViewMutex);
+    mEditorView = view;
+}
+
+bool IPlugAAX::GetOpenEditorState(EditorState& state) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mEditorViewMutex);
+    if (!mEditorView)
+        return false;
+    state = mEditorView->GetEditorState();
+    return true;
+}
+
+void IPlugAAX::ResizeOpenEditor(const EditorState& state)
+{
+    std::lock_guard<std::recursive_mutex> lock(mEditorViewMutex);
+    if (mEditorView)
+        mEditorView->ResizeEditor(state);
+}
+
+AAXViewSize IPlugAAX::GetEditorViewSize() const
+{
+    {
+        // An open editor knows its window's size in pixels, screen scale included.
+        std::lock_guard<std::recursive_mutex> lock(mEditorViewMutex);
+        if (mEditorView)
+            return mEditorView->GetViewSize();
+    }
+    const Config& config = GetConfig();
+    EditorState state;
+    if (!GetOpenEditorState(state))
+        state = GetRememberedEditorState();
+    // Zeros mean no size was ever remembered; a block from a damaged chunk is ignored as a whole.
+    if (!IsUsableEditorState(state))
+        return {config.plugWidth, config.plugHeight};
+
+    const double scale = std::clamp(static_cast<double>(state.scale), kMinDrawScale, kMaxDrawScale);
+    const int width = LimitEditorSide(state.width, config.plugMinWidth, config.plugMaxWidth);
+    const int height = LimitEditorSide(state.height, config.plugMinHeight, config.plugMaxHeight);
+    return {static_cast<int>(width * scale), static_cast<int>(height * scale)};
+}
+
+AAXResult IPlugAAX::GetNumberOfChunks(std::int32_t* numChunks) const
+{
+    if (!numChunks)
+        return kAAXErrorNullArgument;
+    *numChunks = 1;
+    return kAAXSuccess;
+}
+
+AAXResult IPlugAAX::GetChunkIDFromIndex(std::int32_t index, std::int32_t* chunkID) const
+{
+    if (!chunkID)
+        return kAAXErrorNullArgument;
+    if (index != 0)
+    {
+        *chunkID = 0;
+        return kAAXErrorInvalidChunkIndex;
+    }
+    *chunkID = StateChunkID();
+    return kAAXSuccess;
+}
+
+AAXResult IPlugAAX::GetChunkSize(std::int32_t chunkID, std::uint32_t* size) const
+{
+    if (!size)
+        return kAAXErrorNullArgument;
+    *size = 0;
+    if (chunkID != StateChunkID())
+        return kAAXErrorInvalidChunkID;
+    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    ChunkBuffer state;
+    if (!SaveState(state))
+        return kAAXErrorOutOfMemory;
+    *size = static_cast<std::uint32_t>(state.Size());
+    return kAAXSuccess;
+}
+
+AAXResult IPlugAAX::GetChunk(std::int32_t chunkID, AAXChunk* chunk) const
+{
+    if (!chunk)
+        return kAAXErrorNullArgument;
+    if (chunkID != StateChunkID())
+        return kAAXErrorInvalidChunkID;
+    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    ChunkBuffer state;
+    if (!SaveState(state))
+    {
+        chunk->size = 0;
+        return kAAXErrorOutOfMemory;
+    }
+    const std::size_t count = static_cast<std::size_t>(state.Size());
+    if (!chunk->data || chunk->dataCapacity < count)
+    {
+        // A size field left standing would describe bytes that were never written.
+        chunk->size = 0;
+        return kAAXErrorChunkTooLarge;
+    }
+    if (count > 0)
+        std::memcpy(chunk->data, state.GetData(), count);
+    chunk->size = state.Size();
+    return kAAXSuccess;
+}
+
+AAXResult IPlugAAX::SetChunk(std::int32_t chunkID, const AAXChunk* chunk)
+{
+    if (!chunk)
+        return kAAXErrorNullArgument;
+    if (chunkID != StateChunkID())
+        return kAAXErrorInvalidChunkID;
+    ChunkBuffer state;
+    if (!CopyReadableBytes(*chunk, state))
+        return kAAXErrorOutOfMemory;
+    // Every value the restore sets, announces and passes to the host stays together.
+    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    RestoreState(state);
+    return kAAXSuccess;
+}
+
+AAXResult IPlugAAX::CompareActiveChunk(const AAXChunk* chunk, bool* isEqual) const
+{
+    if (!chunk || !isEqual)
+        return kAAXErrorNullArgument;
+    if (chunk->chunkID != StateChunkID())
+    {
+        *isEqual = true;
+        return kAAXSuccess;
+    }
+    ChunkBuffer stored;
+    if (!CopyReadableBytes(*chunk, stored))
+    {
+        *isEqual = false;
+        return kAAXErrorOutOfMemory;
+    }
+    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    *isEqual = CompareStoredState(stored);
+    return kAAXSuccess;
+}
+
+} // namespace dyx
