@@ -10,6 +10,8 @@
 #include "plugin/DYXParameters.h"
 #include "plugin/DYXPresets.h"
 #include "tests/support/LV2TestHost.h"
+#include "tests/support/LargestStep.h"
+#include "tests/support/Polling.h"
 #include "tests/support/Process.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/WavFile.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -124,6 +127,19 @@ std::string StartEngine()
            "assert(AudioEngine:start(false) == 0, 'the engine did not start')\n";
 }
 
+// Lua that returns once Ardour's engine has run some cycles more (each runs every plug-in, also
+// with the transport stopped), so that what was just set has reached DYX: the plug-in learns its
+// control ports' values only when it runs, and its saved state holds the values it has run with.
+constexpr const char* kLetTheEngineRun =
+    "local function let_the_engine_run()\n"
+    "  local from = AudioEngine:processed_samples()\n"
+    "  for _ = 1, 3000 do\n"
+    "    if AudioEngine:processed_samples() >= from + 8192 then return end\n"
+    "    ARDOUR.LuaAPI.usleep(10000)\n"
+    "  end\n"
+    "  error('the engine does not run')\n"
+    "end\n";
+
 // Lua that builds one session: a stereo track holding a region of the signal's length (bounced
 // from the empty track: luasession cannot import, so the test writes the region's files itself
 // afterwards), DYX on it with the case's settings, and the enable switched by automation.
@@ -156,7 +172,8 @@ std::string BuildSession(const std::string& folder, const SessionCase& c, const 
                "ARDOUR.AutomationType.PluginAutomation, 0, port), "
                "false):set_automation_state(ARDOUR.AutoState.Play)\n";
     }
-    lua << "  s:save_state('', false, false, false, false, false)\n"
+    lua << "  let_the_engine_run()\n"
+        << "  s:save_state('', false, false, false, false, false)\n"
         << "  close_session()\n"
         << "end\n";
     return lua.str();
@@ -171,14 +188,21 @@ std::string ReopenSession(const std::string& folder, const SessionCase& c, int c
     lua << "do\n"
         << "  local s = load_session('" << folder << "', '" << c.name << "')\n"
         << "  assert(s, 'the session did not open')\n"
-        << "  ARDOUR.LuaAPI.usleep(300000)\n"
         << "  local t = s:route_by_name('signal')\n"
         << "  local p = t:nth_plugin(0)\n"
         << "  assert(not p:isnil(), 'no plug-in after reopening')\n"
+        // DYX reports its latency when it has run; Ardour takes it into the route's in a thread of
+        // its own.
+        << "  let_the_engine_run()\n"
+        << "  for _ = 1, 500 do\n"
+        << "    if t:signal_latency() == p:signal_latency() then break end\n"
+        << "    ARDOUR.LuaAPI.usleep(10000)\n"
+        << "  end\n"
         << "  print('LATENCY ' .. p:signal_latency() .. ' ' .. t:signal_latency())\n"
         << "  for i = 0, " << controls - 1
         << " do print('PARAM ' .. i .. ' ' .. ARDOUR.LuaAPI.get_processor_param(p, i, true)) end\n"
         << "  assert(ARDOUR.LuaAPI.set_processor_param(p, " << mixControl << ", 50))\n"
+        << "  let_the_engine_run()\n"
         << "  s:save_state('reopened', false, false, false, false, false)\n"
         << "  close_session()\n"
         << "end\n";
@@ -325,15 +349,6 @@ std::string Joined(const std::vector<std::string>& lines)
     return all;
 }
 
-float LargestStep(const std::vector<std::vector<float>>& x, std::size_t from, std::size_t to)
-{
-    float largest = 0.f;
-    for (const std::vector<float>& channel : x)
-        for (std::size_t i = std::max<std::size_t>(from, 1); i < to && i < channel.size(); ++i)
-            largest = std::max(largest, std::fabs(channel[i] - channel[i - 1]));
-    return largest;
-}
-
 // The first frame at or after `from` where any channel of a and b differ; `to` when none does.
 std::size_t FirstDifference(const Wav& a, const Wav& b, std::size_t from, std::size_t to)
 {
@@ -368,23 +383,44 @@ protected:
             GTEST_SKIP() << "Ardour does not run with the sanitizer runtime preloaded";
     }
 
-    ProgramRun Lua(const std::string& script, const std::string& file)
+    // One of Ardour's programs, ended when it runs longer than `limit` (Ardour's tools can hang, see
+    // Export); what it printed (stdout and stderr) goes into `out` and into the log.
+    ProgramRun Ardour(const std::string& program, const std::vector<std::string>& args,
+                      std::chrono::seconds limit)
     {
-        std::ofstream(folder / file) << script;
-        ProgramRun run = RunProgram("ardour7-lua", {folder / file}, folder.Path(), environment);
-        log += run.out + run.err;
+        const std::string output = folder / ("run-" + std::to_string(++runs) + ".log");
+        BackgroundProgram running(program, args, output, environment);
+        ProgramRun run;
+        const bool ended = PollUntil([&] { return !running.Running(); }, limit, std::chrono::milliseconds(20));
+        run.status = running.Stop();
+        run.out = ReadWholeFile(output);
+        if (!ended)
+            run.out += "\n[" + program + " still ran after " + std::to_string(limit.count()) + " s and was ended]\n";
+        log += run.out;
         return run;
     }
 
+    ProgramRun Lua(const std::string& script, const std::string& file)
+    {
+        std::ofstream(folder / file) << kLetTheEngineRun << script;
+        return Ardour("ardour7-lua", {folder / file}, std::chrono::seconds(90));
+    }
+
     // ardour7-export sometimes aborts in Ardour's own clean-up after the file is complete, so the
-    // file is judged by its frames, not by the exit status.
+    // file is judged by its frames, not by the exit status. About one run in six on a busy machine
+    // hangs before it exports anything, with or without DYX in the session: such a run is ended and
+    // the export tried again.
     bool Export(const std::string& name, Wav& out)
     {
         const std::string file = folder / (name + "-export.wav");
-        const ProgramRun run = RunProgram("ardour7-export", {folder / name, name, "-b", "float", "-o", file},
-                                          folder.Path(), environment);
-        log += run.out + run.err;
-        return ReadWav(file, out) && out.Frames() == kFrames && out.channels.size() == 2;
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            std::filesystem::remove(file);
+            Ardour("ardour7-export", {folder / name, name, "-b", "float", "-o", file}, std::chrono::seconds(30));
+            if (ReadWav(file, out) && out.Frames() == kFrames && out.channels.size() == 2)
+                return true;
+        }
+        return false;
     }
 
     Wav Render(const SessionCase& c)
@@ -405,6 +441,7 @@ protected:
     TempFolder folder;
     std::vector<std::string> environment;
     std::string log; // everything Ardour's programs printed
+    int runs = 0;    // of Ardour's programs, for their output files' names
 };
 
 } // namespace
@@ -468,11 +505,10 @@ TEST_F(LV2Ardour, ListsBothPlugInsAndLoadsEveryFactoryPresetByName)
     }
 }
 
-// Not yet reliable, so not run by default (--gtest_also_run_disabled_tests runs it): on a loaded
-// machine the export of the oversampled session has differed from `dyx render` from the signal's
-// first block on (Ardour's latency compensation not yet applied when the export starts?), and one
-// run ended without a result after the exports.
-TEST_F(LV2Ardour, DISABLED_SessionsThroughDYXExportAsDyxRendersAndReopenExactly)
+// A user's sessions: exported, they sound as `dyx render` makes the signal sound, in time, also
+// with Oversampling's latency and with Ardour's plug-in enable switched during the export; saved
+// and opened again, they hold what was set.
+TEST_F(LV2Ardour, SessionsThroughDYXExportAsDyxRendersAndReopenExactly)
 {
     const DYX dyx;
     const LV2PortLayout layout(LV2Variant::kStereo, dyx);
