@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -391,11 +392,13 @@ protected:
         const std::string output = folder / ("run-" + std::to_string(++runs) + ".log");
         BackgroundProgram running(program, args, output, environment);
         ProgramRun run;
-        const bool ended = PollUntil([&] { return !running.Running(); }, limit, std::chrono::milliseconds(20));
+        const bool ended =
+            PollUntil([&] { return !running.Running(); }, limit, std::chrono::milliseconds(20));
         run.status = running.Stop();
         run.out = ReadWholeFile(output);
         if (!ended)
-            run.out += "\n[" + program + " still ran after " + std::to_string(limit.count()) + " s and was ended]\n";
+            run.out +=
+                "\n[" + program + " still ran after " + std::to_string(limit.count()) + " s and was ended]\n";
         log += run.out;
         return run;
     }
@@ -416,9 +419,12 @@ protected:
         for (int attempt = 0; attempt < 4; ++attempt)
         {
             std::filesystem::remove(file);
-            Ardour("ardour7-export", {folder / name, name, "-b", "float", "-o", file}, std::chrono::seconds(30));
+            Ardour("ardour7-export", {folder / name, name, "-b", "float", "-o", file},
+                   std::chrono::seconds(20));
             if (ReadWav(file, out) && out.Frames() == kFrames && out.channels.size() == 2)
                 return true;
+            // Said, so that how often Ardour hangs stays visible in every run's output.
+            std::cout << "[ ardour7-export of " << name << " gave no complete file; trying again ]\n";
         }
         return false;
     }
