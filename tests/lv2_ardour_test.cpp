@@ -409,22 +409,25 @@ protected:
         return Ardour("ardour7-lua", {folder / file}, std::chrono::seconds(90));
     }
 
-    // ardour7-export sometimes aborts in Ardour's own clean-up after the file is complete, so the
-    // file is judged by its frames, not by the exit status. About one run in six on a busy machine
-    // hangs before it exports anything, with or without DYX in the session: such a run is ended and
-    // the export tried again.
+    // ardour7-export is not always sound on a busy machine: about one run in six hangs before it
+    // exports anything (also with no plug-in in the session), and about one in ten ends in glibc's
+    // "double free or corruption" abort, whose file can be complete in length and still hold a
+    // garbage sample (seen at the start of a cycle, frame 24576). Under valgrind the same export
+    // reports no invalid access at all. So only a run that exits by itself with status 0 counts, and
+    // an export that did not is tried again.
     bool Export(const std::string& name, Wav& out)
     {
         const std::string file = folder / (name + "-export.wav");
-        for (int attempt = 0; attempt < 4; ++attempt)
+        for (int attempt = 0; attempt < 5; ++attempt)
         {
             std::filesystem::remove(file);
-            Ardour("ardour7-export", {folder / name, name, "-b", "float", "-o", file},
-                   std::chrono::seconds(20));
-            if (ReadWav(file, out) && out.Frames() == kFrames && out.channels.size() == 2)
+            const ProgramRun run = Ardour("ardour7-export", {folder / name, name, "-b", "float", "-o", file},
+                                          std::chrono::seconds(40));
+            if (run.status == 0 && ReadWav(file, out) && out.Frames() == kFrames && out.channels.size() == 2)
                 return true;
-            // Said, so that how often Ardour hangs stays visible in every run's output.
-            std::cout << "[ ardour7-export of " << name << " gave no complete file; trying again ]\n";
+            // Said, so that how often Ardour fails stays visible in every run's output.
+            std::cout << "[ ardour7-export of " << name << " did not finish soundly (status " << run.status
+                      << "); trying again ]\n";
         }
         return false;
     }
