@@ -409,12 +409,12 @@ protected:
         return Ardour("ardour7-lua", {folder / file}, std::chrono::seconds(90));
     }
 
-    // ardour7-export is not always sound on a busy machine: about one run in six hangs before it
-    // exports anything (also with no plug-in in the session), and about one in ten ends in glibc's
-    // "double free or corruption" abort, whose file can be complete in length and still hold a
-    // garbage sample (seen at the start of a cycle, frame 24576). Under valgrind the same export
-    // reports no invalid access at all. So only a run that exits by itself with status 0 counts, and
-    // an export that did not is tried again.
+    // ardour7-export is not always sound on a busy machine, also with no plug-in in the session:
+    // about one run in six hangs before it exports anything, and about one in ten ends in glibc's
+    // "double free or corruption" abort (or a segmentation fault), whose file can be complete in
+    // length and still hold a garbage sample (seen at the start of a cycle, frame 24576). Under
+    // valgrind the export of a session through DYX reports no invalid access at all. So only a run
+    // that exits by itself with status 0 counts, and an export that did not is tried again.
     bool Export(const std::string& name, Wav& out)
     {
         const std::string file = folder / (name + "-export.wav");
