@@ -10,6 +10,8 @@
 #include "plugin/DYXParameters.h"
 #include "plugin/DYXPresets.h"
 #include "tests/support/LV2TestHost.h"
+#include "tests/support/LargestStep.h"
+#include "tests/support/Polling.h"
 #include "tests/support/Process.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/WavFile.h"
@@ -17,12 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -124,6 +128,19 @@ std::string StartEngine()
            "assert(AudioEngine:start(false) == 0, 'the engine did not start')\n";
 }
 
+// Lua that returns once Ardour's engine has run some cycles more (each runs every plug-in, also
+// with the transport stopped), so that what was just set has reached DYX: the plug-in learns its
+// control ports' values only when it runs, and its saved state holds the values it has run with.
+constexpr const char* kLetTheEngineRun =
+    "local function let_the_engine_run()\n"
+    "  local from = AudioEngine:processed_samples()\n"
+    "  for _ = 1, 3000 do\n"
+    "    if AudioEngine:processed_samples() >= from + 8192 then return end\n"
+    "    ARDOUR.LuaAPI.usleep(10000)\n"
+    "  end\n"
+    "  error('the engine does not run')\n"
+    "end\n";
+
 // Lua that builds one session: a stereo track holding a region of the signal's length (bounced
 // from the empty track: luasession cannot import, so the test writes the region's files itself
 // afterwards), DYX on it with the case's settings, and the enable switched by automation.
@@ -156,7 +173,8 @@ std::string BuildSession(const std::string& folder, const SessionCase& c, const 
                "ARDOUR.AutomationType.PluginAutomation, 0, port), "
                "false):set_automation_state(ARDOUR.AutoState.Play)\n";
     }
-    lua << "  s:save_state('', false, false, false, false, false)\n"
+    lua << "  let_the_engine_run()\n"
+        << "  s:save_state('', false, false, false, false, false)\n"
         << "  close_session()\n"
         << "end\n";
     return lua.str();
@@ -171,14 +189,21 @@ std::string ReopenSession(const std::string& folder, const SessionCase& c, int c
     lua << "do\n"
         << "  local s = load_session('" << folder << "', '" << c.name << "')\n"
         << "  assert(s, 'the session did not open')\n"
-        << "  ARDOUR.LuaAPI.usleep(300000)\n"
         << "  local t = s:route_by_name('signal')\n"
         << "  local p = t:nth_plugin(0)\n"
         << "  assert(not p:isnil(), 'no plug-in after reopening')\n"
+        // DYX reports its latency when it has run; Ardour takes it into the route's in a thread of
+        // its own.
+        << "  let_the_engine_run()\n"
+        << "  for _ = 1, 500 do\n"
+        << "    if t:signal_latency() == p:signal_latency() then break end\n"
+        << "    ARDOUR.LuaAPI.usleep(10000)\n"
+        << "  end\n"
         << "  print('LATENCY ' .. p:signal_latency() .. ' ' .. t:signal_latency())\n"
         << "  for i = 0, " << controls - 1
         << " do print('PARAM ' .. i .. ' ' .. ARDOUR.LuaAPI.get_processor_param(p, i, true)) end\n"
         << "  assert(ARDOUR.LuaAPI.set_processor_param(p, " << mixControl << ", 50))\n"
+        << "  let_the_engine_run()\n"
         << "  s:save_state('reopened', false, false, false, false, false)\n"
         << "  close_session()\n"
         << "end\n";
@@ -325,15 +350,6 @@ std::string Joined(const std::vector<std::string>& lines)
     return all;
 }
 
-float LargestStep(const std::vector<std::vector<float>>& x, std::size_t from, std::size_t to)
-{
-    float largest = 0.f;
-    for (const std::vector<float>& channel : x)
-        for (std::size_t i = std::max<std::size_t>(from, 1); i < to && i < channel.size(); ++i)
-            largest = std::max(largest, std::fabs(channel[i] - channel[i - 1]));
-    return largest;
-}
-
 // The first frame at or after `from` where any channel of a and b differ; `to` when none does.
 std::size_t FirstDifference(const Wav& a, const Wav& b, std::size_t from, std::size_t to)
 {
@@ -368,23 +384,77 @@ protected:
             GTEST_SKIP() << "Ardour does not run with the sanitizer runtime preloaded";
     }
 
-    ProgramRun Lua(const std::string& script, const std::string& file)
+    // One of Ardour's programs, ended when it runs longer than `limit` (Ardour's tools can hang, see
+    // Export); what it printed (stdout and stderr) goes into `out` and into the log.
+    ProgramRun Ardour(const std::string& program, const std::vector<std::string>& args,
+                      std::chrono::seconds limit)
     {
-        std::ofstream(folder / file) << script;
-        ProgramRun run = RunProgram("ardour7-lua", {folder / file}, folder.Path(), environment);
-        log += run.out + run.err;
+        const std::string output = folder / ("run-" + std::to_string(++runs) + ".log");
+        BackgroundProgram running(program, args, output, environment);
+        ProgramRun run;
+        const bool ended =
+            PollUntil([&] { return !running.Running(); }, limit, std::chrono::milliseconds(20));
+        run.status = running.Stop();
+        run.out = ReadWholeFile(output);
+        if (!ended)
+            run.out +=
+                "\n[" + program + " still ran after " + std::to_string(limit.count()) + " s and was ended]\n";
+        log += run.out;
         return run;
     }
 
-    // ardour7-export sometimes aborts in Ardour's own clean-up after the file is complete, so the
-    // file is judged by its frames, not by the exit status.
+    ProgramRun Lua(const std::string& script, const std::string& file)
+    {
+        std::ofstream(folder / file) << kLetTheEngineRun << script;
+        return Ardour("ardour7-lua", {folder / file}, std::chrono::seconds(90));
+    }
+
+    // ardour7-export is not always sound on a busy machine, also with no plug-in in the session:
+    // about one run in six hangs before it exports anything, and about one in ten ends in glibc's
+    // "double free or corruption" abort (or a segmentation fault), whose file can be complete in
+    // length and still hold a garbage sample (seen at the start of a cycle, frame 24576). Under
+    // valgrind the export of a session through DYX reports no invalid access at all. So only a run
+    // that exits by itself with status 0 counts, and an export that did not is tried again.
     bool Export(const std::string& name, Wav& out)
     {
         const std::string file = folder / (name + "-export.wav");
-        const ProgramRun run = RunProgram("ardour7-export", {folder / name, name, "-b", "float", "-o", file},
-                                          folder.Path(), environment);
-        log += run.out + run.err;
-        return ReadWav(file, out) && out.Frames() == kFrames && out.channels.size() == 2;
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            std::filesystem::remove(file);
+            const ProgramRun run = Ardour("ardour7-export", {folder / name, name, "-b", "float", "-o", file},
+                                          std::chrono::seconds(40));
+            if (run.status == 0 && ReadWav(file, out) && out.Frames() == kFrames && out.channels.size() == 2)
+                return true;
+            // Said, so that how often Ardour fails stays visible in every run's output.
+            std::cout << "[ ardour7-export of " << name << " did not finish soundly (status " << run.status
+                      << "); trying again ]\n";
+        }
+        return false;
+    }
+
+    // Scans, and builds every session in one run of Ardour (a saved session holds DYX at the
+    // case's settings); then gives each the signal as its track's region and a session range.
+    void BuildSessions(const LV2PortLayout& layout, const Wav& signal)
+    {
+        ASSERT_TRUE(WriteWav(folder / "signal.wav", signal));
+        std::string build =
+            StartEngine() +
+            "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
+            "  if p.creator == 'Quenrith' then print('PLUGIN ' .. p.unique_id .. ' ' .. p.name) end\n"
+            "end\n";
+        for (const SessionCase& c : Cases())
+            build += BuildSession(folder / c.name, c, layout);
+        const ProgramRun built = Lua(build, "build.lua");
+        ASSERT_EQ(built.status, 0) << built.out;
+        EXPECT_NE(built.out.find(std::string("PLUGIN ") + kLV2StereoURI + " DYX\n"), std::string::npos)
+            << built.out;
+        EXPECT_NE(built.out.find(std::string("PLUGIN ") + kLV2MonoURI + " DYX Mono\n"), std::string::npos)
+            << built.out;
+        for (const SessionCase& c : Cases())
+        {
+            ASSERT_TRUE(SetSessionRange(folder / (std::string(c.name) + "/" + c.name + ".ardour"))) << c.name;
+            ASSERT_TRUE(WriteSources(folder / c.name, c.name, signal)) << c.name;
+        }
     }
 
     Wav Render(const SessionCase& c)
@@ -405,6 +475,7 @@ protected:
     TempFolder folder;
     std::vector<std::string> environment;
     std::string log; // everything Ardour's programs printed
+    int runs = 0;    // of Ardour's programs, for their output files' names
 };
 
 } // namespace
@@ -468,71 +539,18 @@ TEST_F(LV2Ardour, ListsBothPlugInsAndLoadsEveryFactoryPresetByName)
     }
 }
 
-// Not yet reliable, so not run by default (--gtest_also_run_disabled_tests runs it): on a loaded
-// machine the export of the oversampled session has differed from `dyx render` from the signal's
-// first block on (Ardour's latency compensation not yet applied when the export starts?), and one
-// run ended without a result after the exports.
-TEST_F(LV2Ardour, DISABLED_SessionsThroughDYXExportAsDyxRendersAndReopenExactly)
+// A user's sessions, saved, closed and opened again: Ardour sees Oversampling's latency in the plug-in
+// and in the route, every control is as set, and the state chunk comes back.
+TEST_F(LV2Ardour, SessionsThroughDYXReopenWithTheirLatencyControlsAndChunk)
 {
     const DYX dyx;
     const LV2PortLayout layout(LV2Variant::kStereo, dyx);
-    const Wav signal = Signal();
-    ASSERT_TRUE(WriteWav(folder / "signal.wav", signal));
+    BuildSessions(layout, Signal());
+    if (HasFatalFailure())
+        return;
 
-    // Scan, and every session built in one run of Ardour.
-    std::string build =
-        StartEngine() +
-        "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
-        "  if p.creator == 'Quenrith' then print('PLUGIN ' .. p.unique_id .. ' ' .. p.name) end\n"
-        "end\n";
-    for (const SessionCase& c : Cases())
-        build += BuildSession(folder / c.name, c, layout);
-    const ProgramRun built = Lua(build, "build.lua");
-    ASSERT_EQ(built.status, 0) << built.out << built.err;
-    EXPECT_NE(built.out.find(std::string("PLUGIN ") + kLV2StereoURI + " DYX\n"), std::string::npos)
-        << built.out;
-    EXPECT_NE(built.out.find(std::string("PLUGIN ") + kLV2MonoURI + " DYX Mono\n"), std::string::npos)
-        << built.out;
-
-    for (const SessionCase& c : Cases())
-    {
-        ASSERT_TRUE(SetSessionRange(folder / (std::string(c.name) + "/" + c.name + ".ardour"))) << c.name;
-        ASSERT_TRUE(WriteSources(folder / c.name, c.name, signal)) << c.name;
-    }
-
-    for (const SessionCase& c : Cases())
-    {
-        SCOPED_TRACE(c.name);
-        Wav exported;
-        ASSERT_TRUE(Export(c.name, exported)) << log;
-        const Wav rendered = Render(c);
-        ASSERT_EQ(rendered.Frames(), kFrames);
-        const std::size_t end = kFrames;
-        if (c.offAt == 0)
-        {
-            // From the signal on, bit for bit (aligned: Ardour compensates the latency).
-            EXPECT_EQ(FirstDifference(exported, rendered, kLeadIn, end), end);
-            continue;
-        }
-        // Switched off and on by Ardour (automation is placed on its own grid, so the switches
-        // are looked for near the frames asked): the processed signal up to the switch; after the
-        // 10 ms fade exactly the input, in time (Ardour compensates the 64 frames, and the fade's
-        // dry signal is delayed by them); after the fade back the processed signal again.
-        const std::size_t fade = static_cast<std::size_t>(std::lround(0.010 * kRate));
-        const std::size_t off = FirstDifference(exported, rendered, kLeadIn, end);
-        EXPECT_LT(std::max(off, c.offAt) - std::min(off, c.offAt), 1024u) << off;
-        const std::size_t on = FirstDifference(exported, signal, off + fade, end);
-        EXPECT_LT(std::max(on, c.onAt) - std::min(on, c.onAt), 1024u) << on;
-        EXPECT_EQ(FirstDifference(exported, rendered, on + fade, end), end);
-        // And never a step larger than the signal's own.
-        const float own = std::max(LargestStep(rendered.channels, kLeadIn, end),
-                                   LargestStep(signal.channels, kLeadIn, end));
-        EXPECT_LE(LargestStep(exported.channels, kLeadIn, end), own);
-    }
-
-    // Saved, closed and opened again: Ardour sees the latency, every control is as set, and the
-    // state chunk comes back (an editor size and scale put into the saved chunk, which only a
-    // restored chunk can bring, is in the chunk saved after reopening).
+    // An editor size and scale put into the saved chunk, which only a restored chunk can bring, is
+    // in the chunk saved after reopening.
     const IEditorDelegate::EditorState editor{1000, 300, 1.5f};
     for (const SessionCase& c : Cases())
     {
@@ -595,6 +613,56 @@ TEST_F(LV2Ardour, DISABLED_SessionsThroughDYXExportAsDyxRendersAndReopenExactly)
             EXPECT_EQ(values[static_cast<std::size_t>(s.paramIdx)], s.paramIdx == kMix ? 50. : s.value)
                 << dyx.GetParam(s.paramIdx)->GetName();
         EXPECT_EQ(values[kMix], 50.);
+    }
+
+    // Ardour said nothing about DYX, in any of its runs.
+    EXPECT_EQ(Joined(ComplaintsAboutDYX(log)), "");
+}
+
+// A user's sessions exported: they sound as `dyx render` makes the signal sound, in time, also with
+// Oversampling's latency and with Ardour's plug-in enable switched during the export.
+//
+// Not run by default (--gtest_also_run_disabled_tests runs it): on a busy machine ardour7-export
+// itself is not sound (see Export), and a run that exited with status 0 has once exported the
+// oversampled session differently from the signal's first frame on; whether the same memory
+// corruption reached it is not known. With a moderate load it passed every time.
+TEST_F(LV2Ardour, DISABLED_SessionsThroughDYXExportAsDyxRenders)
+{
+    const DYX dyx;
+    const LV2PortLayout layout(LV2Variant::kStereo, dyx);
+    const Wav signal = Signal();
+    BuildSessions(layout, signal);
+    if (HasFatalFailure())
+        return;
+
+    for (const SessionCase& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        Wav exported;
+        ASSERT_TRUE(Export(c.name, exported)) << log;
+        const Wav rendered = Render(c);
+        ASSERT_EQ(rendered.Frames(), kFrames);
+        const std::size_t end = kFrames;
+        if (c.offAt == 0)
+        {
+            // From the signal on, bit for bit (aligned: Ardour compensates the latency).
+            EXPECT_EQ(FirstDifference(exported, rendered, kLeadIn, end), end);
+            continue;
+        }
+        // Switched off and on by Ardour (automation is placed on its own grid, so the switches
+        // are looked for near the frames asked): the processed signal up to the switch; after the
+        // 10 ms fade exactly the input, in time (Ardour compensates the 64 frames, and the fade's
+        // dry signal is delayed by them); after the fade back the processed signal again.
+        const std::size_t fade = static_cast<std::size_t>(std::lround(0.010 * kRate));
+        const std::size_t off = FirstDifference(exported, rendered, kLeadIn, end);
+        EXPECT_LT(std::max(off, c.offAt) - std::min(off, c.offAt), 1024u) << off;
+        const std::size_t on = FirstDifference(exported, signal, off + fade, end);
+        EXPECT_LT(std::max(on, c.onAt) - std::min(on, c.onAt), 1024u) << on;
+        EXPECT_EQ(FirstDifference(exported, rendered, on + fade, end), end);
+        // And never a step larger than the signal's own.
+        const float own = std::max(LargestStep(rendered.channels, kLeadIn, end),
+                                   LargestStep(signal.channels, kLeadIn, end));
+        EXPECT_LE(LargestStep(exported.channels, kLeadIn, end), own);
     }
 
     // Ardour said nothing about DYX, in any of its runs.

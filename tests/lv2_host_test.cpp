@@ -8,6 +8,7 @@
 #include "plugin/DYX.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LV2TestHost.h"
+#include "tests/support/LargestStep.h"
 #include "tests/support/PluginDriver.h"
 
 #include <gtest/gtest.h>
@@ -516,16 +517,6 @@ std::size_t ToggleFrame(Placement placement, std::size_t near)
         return 8192 - 100;
     }
     return near;
-}
-
-// The largest difference between neighbouring frames of any channel within [from, to).
-float LargestStep(const Channels& x, std::size_t from, std::size_t to)
-{
-    float largest = 0.f;
-    for (const std::vector<float>& channel : x)
-        for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i)
-            largest = std::max(largest, std::fabs(channel[i] - channel[i - 1]));
-    return largest;
 }
 
 } // namespace
