@@ -1,6 +1,7 @@
 #include "app/AudioReader.h"
 
 #include "app/CommandError.h"
+#include "app/SoundFileOpen.h"
 
 #include <sndfile.h>
 
@@ -20,9 +21,10 @@ AudioReader::AudioReader(const std::string& path, const std::string& role)
     if (path.empty())
         throw UsageError(role + ": the file name is empty");
     SF_INFO info{};
-    mFile = sf_open(path.c_str(), SFM_READ, &info);
+    std::string error;
+    mFile = OpenSoundFile(path, SFM_READ, info, error);
     if (!mFile)
-        throw Failure(mName + ": cannot read as audio: " + sf_strerror(nullptr));
+        throw Failure(mName + ": cannot read as audio: " + error);
     if (info.channels <= 0 || info.samplerate <= 0)
     {
         sf_close(mFile);

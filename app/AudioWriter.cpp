@@ -1,6 +1,7 @@
 #include "app/AudioWriter.h"
 
 #include "app/CommandError.h"
+#include "app/SoundFileOpen.h"
 
 #include <sndfile.h>
 
@@ -146,9 +147,10 @@ AudioWriter::AudioWriter(const std::string& path, const std::string& displayName
     if (!sf_format_check(&info))
         throw Failure(displayName + ": cannot write " + std::to_string(channels) + " channels at " +
                       std::to_string(sampleRate) + " Hz as " + SampleFormatName(format) + " WAV");
-    mFile = sf_open(path.c_str(), SFM_WRITE, &info);
+    std::string error;
+    mFile = OpenSoundFile(path, SFM_WRITE, info, error);
     if (!mFile)
-        throw Failure(displayName + ": cannot write: " + sf_strerror(nullptr));
+        throw Failure(displayName + ": cannot write: " + error);
     if (mRf64)
         sf_command(mFile, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
 }
@@ -196,7 +198,8 @@ void AudioWriter::Close()
 {
     if (!mFile)
         return;
-    sf_write_sync(mFile);
+    // Reaching the disk is the commit's part (OutputFile): only then is the whole file, header
+    // included, finished.
     const int error = sf_error(mFile);
     const int closed = sf_close(mFile);
     mFile = nullptr;
@@ -212,10 +215,10 @@ void VerifyAudioFile(const std::string& path, const std::string& displayName, in
                      std::int64_t frames)
 {
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    std::string error;
+    SNDFILE* file = OpenSoundFile(path, SFM_READ, info, error);
     if (!file)
-        throw Failure(displayName +
-                      ": the finished file does not read back as audio: " + sf_strerror(nullptr));
+        throw Failure(displayName + ": the finished file does not read back as audio: " + error);
     sf_close(file);
     if (info.channels != channels || info.samplerate != sampleRate || info.frames != frames)
         throw Failure(displayName + ": the finished file reads back as " + std::to_string(info.frames) +

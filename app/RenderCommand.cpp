@@ -89,7 +89,7 @@ void RenderManyFiles(RenderOptions& options)
         ResolveOutputTarget(entry.output, "OUT", request.force);
     request.format = ChosenFormat(options.format, true);
 
-    BatchReporter reporter(std::cerr, entries.size(), options.quiet, Console::StderrIsTerminal());
+    BatchReporter reporter(std::cerr, BatchWeights(entries), options.quiet, Console::StderrIsTerminal());
     {
         // The settings are the same for every file: a wrong one is refused once, before any work,
         // and its warnings are shown once.
