@@ -165,39 +165,51 @@ void AudioWriter::Write(const float* const* channels, int frames)
 {
     if (frames <= 0)
         return;
-    const std::size_t samples = static_cast<std::size_t>(frames) * static_cast<std::size_t>(mChannels);
-    const int bits = mFormat == SampleFormat::kFloat ? 0 : BytesPerSample(mFormat) * 8;
-    if (bits)
-        mIntegers.resize(samples);
-    else
-        mInterleaved.resize(samples);
-    for (int c = 0; c < mChannels; ++c)
-        for (int i = 0; i < frames; ++i)
-        {
-            const float x = channels[c][i];
-            const std::size_t at =
-                static_cast<std::size_t>(i) * static_cast<std::size_t>(mChannels) + static_cast<std::size_t>(c);
-            if (bits)
-                mIntegers[at] = ToInteger(x, bits, mClipped);
-            else
-                mInterleaved[at] = x;
-        }
     if (!mRf64 &&
         (static_cast<std::uint64_t>(mFramesWritten) + static_cast<std::uint64_t>(frames)) * mFrameBytes >
             mPlainWavDataLimit)
         throw Failure(mDisplayName + ": the input runs longer than its header announced, beyond the " +
                       std::to_string(mPlainWavDataLimit) + " bytes of audio a WAV file holds");
-    const sf_count_t written = bits ? sf_writef_int(mFile, mIntegers.data(), frames)
-                                    : sf_writef_float(mFile, mInterleaved.data(), frames);
-    if (written != frames)
-        throw Failure(mDisplayName + ": write error: " + sf_strerror(mFile));
+    const std::size_t first = static_cast<std::size_t>(mPendingFrames) * static_cast<std::size_t>(mChannels);
+    const std::size_t samples = first + static_cast<std::size_t>(frames) * static_cast<std::size_t>(mChannels);
+    const int bits = mFormat == SampleFormat::kFloat ? 0 : BytesPerSample(mFormat) * 8;
+    if (bits)
+        mIntegers.resize(std::max(mIntegers.size(), samples));
+    else
+        mInterleaved.resize(std::max(mInterleaved.size(), samples));
+    for (int c = 0; c < mChannels; ++c)
+        for (int i = 0; i < frames; ++i)
+        {
+            const float x = channels[c][i];
+            const std::size_t at = first + static_cast<std::size_t>(i) * static_cast<std::size_t>(mChannels) +
+                                   static_cast<std::size_t>(c);
+            if (bits)
+                mIntegers[at] = ToInteger(x, bits, mClipped);
+            else
+                mInterleaved[at] = x;
+        }
+    mPendingFrames += frames;
     mFramesWritten += frames;
+    if (mPendingFrames >= kFramesPerWrite)
+        WritePending();
+}
+
+void AudioWriter::WritePending()
+{
+    if (mPendingFrames == 0)
+        return;
+    const sf_count_t written = mFormat != SampleFormat::kFloat ? sf_writef_int(mFile, mIntegers.data(), mPendingFrames)
+                                                                : sf_writef_float(mFile, mInterleaved.data(), mPendingFrames);
+    if (written != mPendingFrames)
+        throw Failure(mDisplayName + ": write error: " + sf_strerror(mFile));
+    mPendingFrames = 0;
 }
 
 void AudioWriter::Close()
 {
     if (!mFile)
         return;
+    WritePending();
     // Reaching the disk is the commit's part (OutputFile): only then is the whole file, header
     // included, finished.
     const int error = sf_error(mFile);
