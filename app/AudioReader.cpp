@@ -1,8 +1,11 @@
 #include "app/AudioReader.h"
 
 #include "app/CommandError.h"
+#include "app/SoundFileOpen.h"
 
 #include <sndfile.h>
+
+#include <algorithm>
 
 namespace dyx
 {
@@ -20,9 +23,10 @@ AudioReader::AudioReader(const std::string& path, const std::string& role)
     if (path.empty())
         throw UsageError(role + ": the file name is empty");
     SF_INFO info{};
-    mFile = sf_open(path.c_str(), SFM_READ, &info);
+    std::string error;
+    mFile = OpenSoundFile(path, SFM_READ, info, error);
     if (!mFile)
-        throw Failure(mName + ": cannot read as audio: " + sf_strerror(nullptr));
+        throw Failure(mName + ": cannot read as audio: " + error);
     if (info.channels <= 0 || info.samplerate <= 0)
     {
         sf_close(mFile);
@@ -72,35 +76,49 @@ int AudioReader::Read(std::vector<std::vector<float>>& channels, int frames)
     for (auto& channel : channels)
         if (channel.size() < static_cast<std::size_t>(frames))
             channel.resize(static_cast<std::size_t>(frames));
-    if (frames <= 0)
-        return 0;
+    int done = 0;
+    while (done < frames)
+    {
+        if (mBufferedAt == mBufferedFrames && !ReadAhead())
+            break;
+        const int n = std::min(frames - done, mBufferedFrames - mBufferedAt);
+        for (int c = 0; c < mChannels; ++c)
+        {
+            float* out = channels[static_cast<std::size_t>(c)].data() + done;
+            const float* in = mInterleaved.data() +
+                              static_cast<std::size_t>(mBufferedAt) * static_cast<std::size_t>(mChannels) +
+                              static_cast<std::size_t>(c);
+            for (int i = 0; i < n; ++i)
+                out[i] = in[static_cast<std::size_t>(i) * static_cast<std::size_t>(mChannels)];
+        }
+        mBufferedAt += n;
+        done += n;
+    }
+    return done;
+}
 
-    mInterleaved.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(mChannels));
+bool AudioReader::ReadAhead()
+{
+    mBufferedAt = 0;
+    mBufferedFrames = 0;
+    mInterleaved.resize(static_cast<std::size_t>(kFramesPerRead) * static_cast<std::size_t>(mChannels));
     sf_count_t got = 0;
     if (mIntegerSamples)
     {
         // Integers arrive left-justified in 32 bits and are scaled by 2^-31, the inverse of the
         // writer's 2^(bits-1): integer audio that passes through unchanged is written back as it was.
         mIntegers.resize(mInterleaved.size());
-        got = sf_readf_int(mFile, mIntegers.data(), frames);
+        got = sf_readf_int(mFile, mIntegers.data(), kFramesPerRead);
         const std::size_t samples = static_cast<std::size_t>(got > 0 ? got : 0) * static_cast<std::size_t>(mChannels);
         for (std::size_t i = 0; i < samples; ++i)
             mInterleaved[i] = static_cast<float>(static_cast<double>(mIntegers[i]) * kIntegerScale);
     }
     else
-        got = sf_readf_float(mFile, mInterleaved.data(), frames);
-    if (got < frames && sf_error(mFile) != SF_ERR_NO_ERROR)
+        got = sf_readf_float(mFile, mInterleaved.data(), kFramesPerRead);
+    if (got < kFramesPerRead && sf_error(mFile) != SF_ERR_NO_ERROR)
         throw Failure(mName + ": read error: " + sf_strerror(mFile));
-
-    const int n = static_cast<int>(got);
-    for (int c = 0; c < mChannels; ++c)
-    {
-        float* out = channels[static_cast<std::size_t>(c)].data();
-        for (int i = 0; i < n; ++i)
-            out[i] = mInterleaved[static_cast<std::size_t>(i) * static_cast<std::size_t>(mChannels) +
-                                  static_cast<std::size_t>(c)];
-    }
-    return n;
+    mBufferedFrames = static_cast<int>(got > 0 ? got : 0);
+    return mBufferedFrames > 0;
 }
 
 } // namespace dyx

@@ -38,6 +38,12 @@ public:
     int Read(std::vector<std::vector<float>>& channels, int frames);
 
 private:
+    // The file is read this many frames at a time, whatever the blocks asked for: one read per
+    // small block would cost the system more than the rest of the file's handling.
+    static constexpr int kFramesPerRead = 16384;
+    // Refills the buffer; false at the end of the file.
+    bool ReadAhead();
+
     std::string mPath;
     std::string mName; // role and path, for messages
     SNDFILE* mFile = nullptr;
@@ -46,8 +52,10 @@ private:
     std::int64_t mFrames = 0;
     int mSubtype = 0;
     bool mIntegerSamples = false;
-    std::vector<float> mInterleaved;
+    std::vector<float> mInterleaved; // read ahead, from mBufferedAt to mBufferedFrames
     std::vector<int> mIntegers;
+    int mBufferedAt = 0;
+    int mBufferedFrames = 0;
 };
 
 } // namespace dyx

@@ -1,6 +1,7 @@
 #include "app/AudioWriter.h"
 
 #include "app/CommandError.h"
+#include "app/SoundFileOpen.h"
 
 #include <sndfile.h>
 
@@ -146,9 +147,10 @@ AudioWriter::AudioWriter(const std::string& path, const std::string& displayName
     if (!sf_format_check(&info))
         throw Failure(displayName + ": cannot write " + std::to_string(channels) + " channels at " +
                       std::to_string(sampleRate) + " Hz as " + SampleFormatName(format) + " WAV");
-    mFile = sf_open(path.c_str(), SFM_WRITE, &info);
+    std::string error;
+    mFile = OpenSoundFile(path, SFM_WRITE, info, error);
     if (!mFile)
-        throw Failure(displayName + ": cannot write: " + sf_strerror(nullptr));
+        throw Failure(displayName + ": cannot write: " + error);
     if (mRf64)
         sf_command(mFile, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
 }
@@ -163,40 +165,53 @@ void AudioWriter::Write(const float* const* channels, int frames)
 {
     if (frames <= 0)
         return;
-    const std::size_t samples = static_cast<std::size_t>(frames) * static_cast<std::size_t>(mChannels);
-    const int bits = mFormat == SampleFormat::kFloat ? 0 : BytesPerSample(mFormat) * 8;
-    if (bits)
-        mIntegers.resize(samples);
-    else
-        mInterleaved.resize(samples);
-    for (int c = 0; c < mChannels; ++c)
-        for (int i = 0; i < frames; ++i)
-        {
-            const float x = channels[c][i];
-            const std::size_t at =
-                static_cast<std::size_t>(i) * static_cast<std::size_t>(mChannels) + static_cast<std::size_t>(c);
-            if (bits)
-                mIntegers[at] = ToInteger(x, bits, mClipped);
-            else
-                mInterleaved[at] = x;
-        }
     if (!mRf64 &&
         (static_cast<std::uint64_t>(mFramesWritten) + static_cast<std::uint64_t>(frames)) * mFrameBytes >
             mPlainWavDataLimit)
         throw Failure(mDisplayName + ": the input runs longer than its header announced, beyond the " +
                       std::to_string(mPlainWavDataLimit) + " bytes of audio a WAV file holds");
-    const sf_count_t written = bits ? sf_writef_int(mFile, mIntegers.data(), frames)
-                                    : sf_writef_float(mFile, mInterleaved.data(), frames);
-    if (written != frames)
-        throw Failure(mDisplayName + ": write error: " + sf_strerror(mFile));
+    const std::size_t first = static_cast<std::size_t>(mPendingFrames) * static_cast<std::size_t>(mChannels);
+    const std::size_t samples = first + static_cast<std::size_t>(frames) * static_cast<std::size_t>(mChannels);
+    const int bits = mFormat == SampleFormat::kFloat ? 0 : BytesPerSample(mFormat) * 8;
+    if (bits)
+        mIntegers.resize(std::max(mIntegers.size(), samples));
+    else
+        mInterleaved.resize(std::max(mInterleaved.size(), samples));
+    for (int c = 0; c < mChannels; ++c)
+        for (int i = 0; i < frames; ++i)
+        {
+            const float x = channels[c][i];
+            const std::size_t at = first + static_cast<std::size_t>(i) * static_cast<std::size_t>(mChannels) +
+                                   static_cast<std::size_t>(c);
+            if (bits)
+                mIntegers[at] = ToInteger(x, bits, mClipped);
+            else
+                mInterleaved[at] = x;
+        }
+    mPendingFrames += frames;
     mFramesWritten += frames;
+    if (mPendingFrames >= kFramesPerWrite)
+        WritePending();
+}
+
+void AudioWriter::WritePending()
+{
+    if (mPendingFrames == 0)
+        return;
+    const sf_count_t written = mFormat != SampleFormat::kFloat ? sf_writef_int(mFile, mIntegers.data(), mPendingFrames)
+                                                                : sf_writef_float(mFile, mInterleaved.data(), mPendingFrames);
+    if (written != mPendingFrames)
+        throw Failure(mDisplayName + ": write error: " + sf_strerror(mFile));
+    mPendingFrames = 0;
 }
 
 void AudioWriter::Close()
 {
     if (!mFile)
         return;
-    sf_write_sync(mFile);
+    WritePending();
+    // Reaching the disk is the commit's part (OutputFile): only then is the whole file, header
+    // included, finished.
     const int error = sf_error(mFile);
     const int closed = sf_close(mFile);
     mFile = nullptr;
@@ -212,10 +227,10 @@ void VerifyAudioFile(const std::string& path, const std::string& displayName, in
                      std::int64_t frames)
 {
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    std::string error;
+    SNDFILE* file = OpenSoundFile(path, SFM_READ, info, error);
     if (!file)
-        throw Failure(displayName +
-                      ": the finished file does not read back as audio: " + sf_strerror(nullptr));
+        throw Failure(displayName + ": the finished file does not read back as audio: " + error);
     sf_close(file);
     if (info.channels != channels || info.samplerate != sampleRate || info.frames != frames)
         throw Failure(displayName + ": the finished file reads back as " + std::to_string(info.frames) +

@@ -58,6 +58,11 @@ public:
     std::int64_t ClippedSamples() const { return mClipped; }
 
 private:
+    // Blocks are gathered up to this many frames per write: a host's blocks are small, and one
+    // write each would cost the system more than the rest of the file's handling.
+    static constexpr int kFramesPerWrite = 16384;
+    void WritePending();
+
     std::string mPath;
     std::string mDisplayName;
     SNDFILE* mFile = nullptr;
@@ -67,7 +72,8 @@ private:
     std::uint64_t mFrameBytes;
     std::uint64_t mPlainWavDataLimit;
     bool mRf64 = false;
-    std::int64_t mFramesWritten = 0;
+    std::int64_t mFramesWritten = 0; // handed to Write, some of them perhaps not yet written out
+    int mPendingFrames = 0;
     std::int64_t mClipped = 0;
     std::vector<float> mInterleaved;
     std::vector<int> mIntegers;

@@ -1,6 +1,7 @@
 #include "app/BatchReporter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <sstream>
 
@@ -14,9 +15,19 @@ constexpr int kBarWidth = 40;
 
 } // namespace
 
-BatchReporter::BatchReporter(std::ostream& err, std::size_t files, bool quiet, bool progressAllowed)
-    : mErr(err), mQuiet(quiet), mProgressAllowed(progressAllowed && !quiet), mFractions(files, 0.)
+BatchReporter::BatchReporter(std::ostream& err, std::vector<double> weights, bool quiet, bool progressAllowed)
+    : mErr(err), mQuiet(quiet), mProgressAllowed(progressAllowed && !quiet), mWeights(std::move(weights)),
+      mFractions(mWeights.size(), 0.)
 {
+    for (double& weight : mWeights)
+        weight = std::isfinite(weight) && weight > 0. ? weight : 0.;
+    mTotalWeight = std::accumulate(mWeights.begin(), mWeights.end(), 0.);
+    // Nothing to weigh by: every file counts alike.
+    if (!(mTotalWeight > 0.))
+    {
+        std::fill(mWeights.begin(), mWeights.end(), 1.);
+        mTotalWeight = static_cast<double>(mWeights.size());
+    }
 }
 
 void BatchReporter::FileProgress(std::size_t file, double fraction)
@@ -25,16 +36,17 @@ void BatchReporter::FileProgress(std::size_t file, double fraction)
         return;
     const std::lock_guard lock(mMutex);
     mFractions[file] = std::clamp(fraction, 0., 1.);
-    const double total = std::accumulate(mFractions.begin(), mFractions.end(), 0.);
-    const int percent = static_cast<int>(100. * total / static_cast<double>(mFractions.size()));
-    if (percent == mLastPercent)
+    const double done = std::inner_product(mFractions.begin(), mFractions.end(), mWeights.begin(), 0.);
+    const int percent = std::min(100, static_cast<int>(100. * done / mTotalWeight));
+    const auto files = std::count(mFractions.begin(), mFractions.end(), 1.);
+    if (percent == mLastPercent && files == mLastFiles)
         return;
     mLastPercent = percent;
-    const auto done = std::count(mFractions.begin(), mFractions.end(), 1.);
+    mLastFiles = files;
     const int filled = percent * kBarWidth / 100;
     mErr << "\rrendering [" << std::string(static_cast<std::size_t>(filled), '#')
          << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << "] " << percent << "%, "
-         << done << " of " << mFractions.size() << " files done" << std::flush;
+         << files << " of " << mFractions.size() << " files done" << std::flush;
 }
 
 void BatchReporter::Messages(const std::string& lines)

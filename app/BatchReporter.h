@@ -16,7 +16,9 @@ namespace dyx
 class BatchReporter
 {
 public:
-    BatchReporter(std::ostream& err, std::size_t files, bool quiet, bool progressAllowed);
+    // One weight per file, its share of the work (its frames): one long file among short ones
+    // moves the bar as far as its length says.
+    BatchReporter(std::ostream& err, std::vector<double> weights, bool quiet, bool progressAllowed);
 
     // How far file `file` has come, 0 to 1.
     void FileProgress(std::size_t file, double fraction);
@@ -35,8 +37,11 @@ private:
     std::ostream& mErr;
     bool mQuiet;
     bool mProgressAllowed;
+    std::vector<double> mWeights;
+    double mTotalWeight = 0.;
     std::vector<double> mFractions;
     int mLastPercent = -1;
+    std::ptrdiff_t mLastFiles = -1;
     std::set<std::string> mShown;
 };
 

@@ -3,6 +3,7 @@
 #include "app/CommandError.h"
 #include "app/InterruptWatch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -292,6 +293,14 @@ void OutputFile::CopyIntoStream()
     mCommitted = true;
 }
 
+void OutputFile::SyncToDisk() const
+{
+    // Read-only is enough: fsync flushes the file, whoever wrote it.
+    Descriptor file(::open(mTempPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0 || ::fsync(file.Get()) != 0)
+        throw Failure(mOption + " " + mPath + ": cannot make the finished file reach the disk: " + SystemError());
+}
+
 void OutputFile::MoveIntoPlace()
 {
     const std::string& destination = mTarget.path;
@@ -317,13 +326,43 @@ void OutputFile::MoveIntoPlace()
 
 void CommitOutputs(const std::vector<OutputFile*>& files)
 {
+    std::vector<OutputFile*> moved;
     for (OutputFile* file : files)
-        if (file && !file->mCommitted && file->mTarget.kind != OutputTarget::Kind::kFile)
+    {
+        if (!file || file->mCommitted)
+            continue;
+        if (file->mTarget.kind != OutputTarget::Kind::kFile)
             file->CopyIntoStream();
-    const auto lock = LockPendingFiles();
-    for (OutputFile* file : files)
-        if (file && !file->mCommitted)
+        else
+        {
+            // The whole content is on the disk before its final name is: a crash after the move
+            // never leaves a partial file under that name.
+            file->SyncToDisk();
+            moved.push_back(file);
+        }
+    }
+    {
+        const auto lock = LockPendingFiles();
+        for (OutputFile* file : moved)
             file->MoveIntoPlace();
+    }
+    // And the new names themselves reach the disk, once per folder.
+    std::vector<std::string> folders;
+    for (const OutputFile* file : moved)
+    {
+        const fs::path target(file->mTarget.path);
+        const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    for (const std::string& folder : folders)
+    {
+        // The files are in place already: a folder that cannot be synced (some file systems
+        // refuse) leaves its names to the system's own timing rather than failing the command.
+        Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (directory.Get() >= 0)
+            ::fsync(directory.Get());
+    }
 }
 
 void RefuseClashingPaths(const std::vector<NamedPath>& inputs, const std::vector<NamedPath>& outputs)

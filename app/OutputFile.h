@@ -63,6 +63,7 @@ public:
 private:
     friend void CommitOutputs(const std::vector<OutputFile*>& files);
     void CopyIntoStream();
+    void SyncToDisk() const;
     void MoveIntoPlace();
 
     std::string mPath;
@@ -74,7 +75,9 @@ private:
 };
 
 // Puts finished outputs in place together (null entries are skipped): devices and FIFOs are
-// written first, then every file is moved into place without an interruption in between.
+// written first and every file is synced to the disk, then every file is moved into place without
+// an interruption in between, then the folders that got new names are synced. A crash leaves each
+// name either as it was or with the whole new content, never a part of it.
 void CommitOutputs(const std::vector<OutputFile*>& files);
 
 // Refuses (usage error) any output that names the same file as an input or as another output.

@@ -89,7 +89,7 @@ void RenderManyFiles(RenderOptions& options)
         ResolveOutputTarget(entry.output, "OUT", request.force);
     request.format = ChosenFormat(options.format, true);
 
-    BatchReporter reporter(std::cerr, entries.size(), options.quiet, Console::StderrIsTerminal());
+    BatchReporter reporter(std::cerr, BatchWeights(entries), options.quiet, Console::StderrIsTerminal());
     {
         // The settings are the same for every file: a wrong one is refused once, before any work,
         // and its warnings are shown once.
@@ -144,7 +144,8 @@ void AddRenderCommand(CLI::App& app)
     CLI::App* command = app.add_subcommand("render", "Render an audio file through DYX as a host plays it");
     command->footer(
         "IN is any file libsndfile reads, mono or stereo, at 22050 to 768000 Hz. OUT is a WAV file, written\n"
-        "under a temporary name and moved into place only when the render succeeded; IN is never\n"
+        "under a temporary name, read back, synced to the disk and moved into place only when the\n"
+        "render succeeded, so that a crash never leaves part of a file under its name; IN is never\n"
         "overwritten, nor an existing OUT without --force. The same holds for every other output.\n"
         "A symbolic link is followed (its target is replaced, the link stays); a character device or\n"
         "FIFO such as /dev/null is written into once the output is complete, never replaced; a link\n"
@@ -159,10 +160,12 @@ void AddRenderCommand(CLI::App& app)
         "\n"
         "Batch: dyx render IN... -o DIR renders every IN with the same settings into DIR/NAME.wav\n"
         "(NAME: IN's name without its extension, then --suffix), --jobs files at a time, with one\n"
-        "progress bar and a table at the end (file, duration, gain reduction peak and average,\n"
-        "result). Outputs are checked before any work: two inputs with the same name, an output that\n"
-        "is an input, or an existing output without --force are refused. A file that fails leaves no\n"
-        "output and stops no other; the exit status is 0 only when every file was rendered.\n"
+        "progress bar (each file counting by its length) and a table at the end (file, duration,\n"
+        "gain reduction peak and average, result). Outputs are checked before any work: two inputs\n"
+        "with the same name, an output that is an input, or an existing output without --force are\n"
+        "refused. A file that fails leaves no output and stops no other; the exit status is 0 only\n"
+        "when every file was rendered; finished files are synced and moved into place by a thread of\n"
+        "their own while the next files render.\n"
         "--meter, --plot and --save-state are for one file. A batch writes each input's own sample\n"
         "format unless --format says otherwise; one file is written as float unless asked.\n"
         "Integer samples are read and written with the same scale (2^(bits-1)), so audio that passes\n"

@@ -73,8 +73,7 @@ void RefuseTwoUsesOfStandardInput(const RenderRequest& request)
                          "give one of them as a file name");
 }
 
-RenderResult RenderFile(const RenderRequest& request, Console& console,
-                        const std::vector<OutputFile*>& commitWith)
+FinishedRender RenderToTemporaryFiles(const RenderRequest& request, Console& console)
 {
     if (request.blockSize < 1 || request.blockSize > kMaxBlockSize)
         throw UsageError("--block: " + std::to_string(request.blockSize) + " is outside 1.." +
@@ -90,7 +89,6 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
     if (!request.preset.empty())
         FindFactoryPreset(request.preset);
     const auto started = std::chrono::steady_clock::now();
-
     const std::string& inputName = request.inputName.empty() ? request.input : request.inputName;
     AudioReader reader(request.input, "IN");
     CheckInput(reader, inputName);
@@ -99,14 +97,14 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
     const SampleFormat format = request.format.value_or(reader.NativeFormat());
 
     // Outputs are claimed before any work, so that a refusal or an unwritable folder shows at once.
-    OutputFile output(request.output, "OUT", request.force);
-    std::optional<OutputFile> stateFile, meterFile, plotFile;
+    auto output = std::make_unique<OutputFile>(request.output, "OUT", request.force);
+    std::unique_ptr<OutputFile> stateFile, meterFile, plotFile;
     if (!request.saveState.empty())
-        stateFile.emplace(request.saveState, "--save-state", request.force);
+        stateFile = std::make_unique<OutputFile>(request.saveState, "--save-state", request.force);
     if (!request.meter.empty())
-        meterFile.emplace(request.meter, "--meter", request.force);
+        meterFile = std::make_unique<OutputFile>(request.meter, "--meter", request.force);
     if (!request.plot.empty())
-        plotFile.emplace(request.plot, "--plot", request.force);
+        plotFile = std::make_unique<OutputFile>(request.plot, "--plot", request.force);
 
     PluginHost host(channels, rate);
     ConfigurePlugin(host, request, console);
@@ -125,7 +123,7 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
         console.Warning("Sidechain is 1 but no --sidechain file is given: the detector hears silence and "
                         "nothing is compressed");
 
-    AudioWriter writer(output.TempPath(), "OUT " + request.output, channels, rate, format,
+    AudioWriter writer(output->TempPath(), "OUT " + request.output, channels, rate, format,
                        reader.Frames());
     std::optional<MeterLog> meter;
     if (meterFile)
@@ -168,15 +166,9 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
     if (stateFile)
         WriteBytes(host.GetChunk(), *stateFile, "--save-state");
 
-    std::vector<OutputFile*> outputs = commitWith;
-    outputs.push_back(&output);
-    for (auto* file : {&stateFile, &meterFile, &plotFile})
-        if (*file)
-            outputs.push_back(&**file);
-    CommitOutputs(outputs);
-
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    RenderResult result;
+    FinishedRender finished;
+    RenderResult& result = finished.result;
     result.channels = channels;
     result.sampleRate = rate;
     result.frames = writer.FramesWritten();
@@ -191,6 +183,26 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
         console.Warning("OUT " + request.output + ": " + std::to_string(result.clippedSamples) +
                         " samples clipped at full scale in " + SampleFormatName(format) +
                         "; use --format float to keep them");
+    finished.outputs.push_back(std::move(output));
+    for (auto* file : {&stateFile, &meterFile, &plotFile})
+        if (*file)
+            finished.outputs.push_back(std::move(*file));
+    return finished;
+}
+
+RenderResult RenderFile(const RenderRequest& request, Console& console,
+                        const std::vector<OutputFile*>& commitWith)
+{
+    const auto started = std::chrono::steady_clock::now();
+    FinishedRender finished = RenderToTemporaryFiles(request, console);
+    std::vector<OutputFile*> outputs = commitWith;
+    for (const auto& file : finished.outputs)
+        outputs.push_back(file.get());
+    CommitOutputs(outputs);
+    // The speed counts the whole job, the wait for the disk included.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    RenderResult& result = finished.result;
+    result.speed = seconds > 0. ? (static_cast<double>(result.frames) / result.sampleRate) / seconds : 0.;
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "plugin/DYXConfig.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,10 +64,20 @@ void ConfigurePlugin(PluginHost& host, const RenderRequest& request, Console& co
 // Refuses (usage error) a request that reads standard input twice: "-" as IN and as --sidechain.
 void RefuseTwoUsesOfStandardInput(const RenderRequest& request);
 
-// Renders request.input through DYX, loaded as a host loads it, into request.output (and the
-// other outputs asked for). Every output is written under a temporary name and moved into place
-// only when everything succeeded, together with `commitWith` (finished files of the caller's that
-// belong to the same result). Throws CommandError.
+// A render whose outputs are complete and read back under their temporary names, not yet in place.
+struct FinishedRender
+{
+    RenderResult result;
+    std::vector<std::unique_ptr<OutputFile>> outputs;
+};
+
+// Renders request.input through DYX, loaded as a host loads it, into temporary files for
+// request.output and the other outputs asked for; putting them in place is the caller's
+// (CommitOutputs), and destroying them removes them. Throws CommandError.
+FinishedRender RenderToTemporaryFiles(const RenderRequest& request, Console& console);
+
+// RenderToTemporaryFiles, then every output is moved into place only when everything succeeded,
+// together with `commitWith` (finished files of the caller's that belong to the same result).
 RenderResult RenderFile(const RenderRequest& request, Console& console,
                         const std::vector<OutputFile*>& commitWith = {});
 

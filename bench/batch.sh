@@ -2,7 +2,9 @@
 # batch.sh [DYX] [ROUNDS]: one `dyx render ... -o DIR` batch of 8 one-minute stereo files against
 # the same 8 files rendered one after another by separate `dyx render IN OUT` runs, both pinned to
 # the same two cores (CORES, default 0,1). The two ways alternate in order round by round; the
-# medians and their ratio (batch / sequential) are printed. The goal is 0.6 or less on two cores.
+# medians and their ratio (batch / sequential) are printed, with the machine's load average before
+# and after: other work on the same cores takes its share from both ways, and the batch's second
+# thread gains only what the machine leaves free. The goal is 0.6 or less on two cores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dyx=${1:-$root/build-test/app/dyx}
@@ -56,6 +58,7 @@ timed() {
     awk -v a="$(now)" -v b="$start" 'BEGIN { print a - b }'
 }
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 batch_times=()
 sequential_times=()
 for ((r = 0; r < rounds; r++)); do
@@ -74,3 +77,4 @@ b=$(median "${batch_times[@]}")
 s=$(median "${sequential_times[@]}")
 printf '%d files of 60 s stereo on cores %s, %d rounds: batch median %.2f s, sequential median %.2f s, ratio %.3f\n' \
     "$files" "$cores" "$rounds" "$b" "$s" "$(awk -v a="$b" -v b="$s" 'BEGIN { print a / b }')"
+printf 'load average before: %s, after: %s\n' "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,6 +1,14 @@
 // The dyx tool on real jobs, run as a user runs it: folders of files rendered in one command,
 // integer audio that passes through unchanged, and pipes that carry nothing but audio.
 
+#ifdef DYX_TEST_HAVE_APP
+#include "app/AudioReader.h"
+#include "app/BatchRender.h"
+#include "app/BatchReporter.h"
+#include "app/CommandError.h"
+#include "app/CommitQueue.h"
+#include "app/OutputFile.h"
+#endif
 #include "tests/support/Polling.h"
 #include "tests/support/Process.h"
 #include "tests/support/ToolFolderTest.h"
@@ -17,7 +25,10 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace dyx::test
@@ -486,6 +497,145 @@ TEST_F(BatchTest, StandardInputFeedsInOrSidechainButNotBoth)
     ASSERT_EQ(Run({"render", "in.wav", "plain.wav"}).status, 0);
     EXPECT_EQ(Bytes("piped.wav"), Bytes("plain.wav"));
 }
+
+#ifdef DYX_TEST_HAVE_APP
+// --- The batch's parts on their own -----------------------------------------------------------
+
+// The figure and the file count of the bar as last drawn.
+struct BarReading
+{
+    int percent = -1;
+    int filesDone = -1;
+};
+
+BarReading LastBar(const std::string& drawn)
+{
+    BarReading reading;
+    const std::size_t bar = drawn.rfind("] ");
+    if (bar != std::string::npos)
+        std::sscanf(drawn.c_str() + bar, "] %d%%, %d of", &reading.percent, &reading.filesDone);
+    return reading;
+}
+
+struct ProgressCase
+{
+    const char* name;
+    std::vector<double> weights;
+    std::vector<std::pair<std::size_t, double>> steps; // file, fraction done
+    int percent;
+    int filesDone;
+};
+
+const ProgressCase kProgressCases[] = {
+    // One long file among short ones: its half is most of the batch.
+    {"LongFileHalfDone", {90., 5., 5.}, {{0, 0.5}}, 45, 0},
+    {"ShortFilesDone", {90., 5., 5.}, {{1, 1.}, {2, 1.}}, 10, 2},
+    {"EverythingDone", {90., 5., 5.}, {{2, 1.}, {0, 1.}, {1, 1.}}, 100, 3},
+    // A finished file too short to move the figure still counts as done.
+    {"TinyFileDone", {1e9, 1.}, {{1, 1.}}, 0, 1},
+    // Nothing to weigh by: every file alike.
+    {"NoWeights", {0., 0.}, {{0, 1.}}, 50, 1},
+    {"NotANumberWeighsNothing", {std::nan(""), 3., 1.}, {{1, 1.}}, 75, 1},
+};
+
+class BatchProgress : public ::testing::TestWithParam<ProgressCase>
+{
+};
+
+TEST_P(BatchProgress, TheBarWeighsEachFileByItsFrames)
+{
+    const ProgressCase& c = GetParam();
+    std::ostringstream err;
+    BatchReporter reporter(err, c.weights, false, true);
+    for (const auto& [file, fraction] : c.steps)
+        reporter.FileProgress(file, fraction);
+    const BarReading bar = LastBar(err.str());
+    EXPECT_EQ(bar.percent, c.percent) << err.str();
+    EXPECT_EQ(bar.filesDone, c.filesDone) << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(AppBatch, BatchProgress, ::testing::ValuesIn(kProgressCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchTest, WeightsAreTheInputsFramesWithoutOpeningAFifo)
+{
+    Write("long.wav", Tone(2, 44100));
+    Write("short.wav", Tone(1, 4410));
+    std::ofstream(folder / "notes.txt") << "not audio\n";
+    // Opening a FIFO without a writer would wait for ever; its data could be read only once anyway.
+    ASSERT_EQ(::mkfifo((folder / "pipe.wav").c_str(), 0600), 0);
+    const std::vector<double> weights = BatchWeights({{folder / "long.wav", "a"},
+                                                      {folder / "short.wav", "b"},
+                                                      {folder / "notes.txt", "c"},
+                                                      {folder / "pipe.wav", "d"}});
+    // The unreadable file costs next to nothing; the FIFO counts as an average file.
+    EXPECT_EQ(weights, (std::vector<double>{44100., 4410., 1., (44100. + 4410. + 1.) / 3.}));
+}
+
+TEST_F(BatchTest, CommitQueuePutsFilesInPlaceAndSaysWhichFailed)
+{
+    std::vector<std::string> errors(3, "not heard");
+    {
+        CommitQueue commits;
+        for (int n = 0; n < 3; ++n)
+        {
+            std::vector<std::unique_ptr<OutputFile>> files;
+            files.push_back(
+                std::make_unique<OutputFile>(folder / ("out" + std::to_string(n) + ".txt"), "OUT", false));
+            std::ofstream(files.back()->TempPath()) << "new " << n;
+            // Someone else's file appears under the second name meanwhile, and stays.
+            if (n == 1)
+                std::ofstream(folder / "out1.txt") << "theirs";
+            commits.Add(std::move(files), [&errors, n](const std::string& error) { errors[n] = error; });
+        }
+        commits.Finish();
+    }
+    EXPECT_EQ(errors[0], "");
+    EXPECT_TRUE(Contains(errors[1], "appeared while the tool was working")) << errors[1];
+    EXPECT_EQ(errors[2], "");
+    // No temporary file is left behind.
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"out0.txt", "out1.txt", "out2.txt"}));
+    EXPECT_EQ(Bytes("out0.txt"), "new 0");
+    EXPECT_EQ(Bytes("out1.txt"), "theirs");
+    EXPECT_EQ(Bytes("out2.txt"), "new 2");
+}
+
+// libsndfile keeps a failed open's reason in one place for the whole process: two jobs failing
+// at the same moment must each still read their own reason.
+TEST_F(BatchTest, EachFailedOpenNamesItsOwnReasonWhileOthersFail)
+{
+    std::ofstream(folder / "notes.txt") << "not audio at all, just some text\n";
+    const struct
+    {
+        std::string path;
+        std::string reason;
+    } kinds[] = {{folder / "missing.wav", "No such file or directory"}, {folder / "notes.txt", "ormat"}};
+    std::vector<std::string> wrong[2];
+    std::vector<std::thread> jobs;
+    for (int k = 0; k < 2; ++k)
+        jobs.emplace_back(
+            [&, k]
+            {
+                for (int i = 0; i < 20000; ++i)
+                {
+                    try
+                    {
+                        AudioReader reader(kinds[k].path, "IN");
+                        wrong[k].push_back("opened");
+                    }
+                    catch (const CommandError& e)
+                    {
+                        if (!Contains(e.what(), kinds[k].reason) && wrong[k].size() < 3)
+                            wrong[k].push_back(e.what());
+                    }
+                }
+            });
+    for (std::thread& job : jobs)
+        job.join();
+    EXPECT_TRUE(wrong[0].empty()) << wrong[0].front();
+    EXPECT_TRUE(wrong[1].empty()) << wrong[1].front();
+}
+#endif
 
 } // namespace
 
