@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every test, in three build trees:
+# The format check, then every test, in three build trees:
 #   build-test  GCC, optimised: the tool, every test, the benchmarks.
 #   build-asan  clang, AddressSanitizer + UndefinedBehaviorSanitizer: the tool, every test, the
 #               benchmarks and the two libFuzzer targets. One tree gives clang's warnings as errors
@@ -14,6 +14,9 @@ tools/setup.sh
 
 jobs=$(nproc)
 TIMEFORMAT='-- %0R s wall, %0U s user, %0S s sys'
+
+echo "== source format (clang-format)"
+time tools/format.sh --check
 
 echo "== optimised build (GCC)"
 time tools/build.sh build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON -DDYX_BUILD_BENCH=ON
