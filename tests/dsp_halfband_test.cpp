@@ -79,6 +79,12 @@ private:
     double coeffs[129] = {};
 };
 
+// The identity cases take their signal by this signature.
+std::vector<double> Noise(int length, unsigned seed)
+{
+    return test::UniformNoise(length, 1., seed);
+}
+
 // Every 997th sample from a list of hard values: non-finite, near and past the overflow of a
 // mirrored pair, denormal and signed zero.
 std::vector<double> NoiseWithHardValues(int length, unsigned seed)
