@@ -1,4 +1,5 @@
 #include "plugin/DYX.h"
+#include "tests/support/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,11 +21,10 @@ constexpr int kProgrammeFrames = 44100;
 std::vector<float> DrumProgramme(std::uint32_t seed)
 {
     std::vector<float> x(kProgrammeFrames);
-    std::uint32_t state = seed;
+    dyx::test::LcgNoise lcg(seed);
     for (int i = 0; i < kProgrammeFrames; ++i)
     {
-        state = state * 1664525u + 1013904223u;
-        const double noise = (static_cast<double>(state >> 8) / 16777216.0) * 2.0 - 1.0;
+        const double noise = lcg.Next();
         const double t = (i % 22050) / kSampleRate;
         const double kick = std::sin(2.0 * M_PI * 55.0 * t) * std::exp(-t * 12.0);
         const double hat = noise * std::exp(-((i % 5512) / kSampleRate) * 60.0) * 0.3;

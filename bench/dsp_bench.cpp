@@ -2,11 +2,11 @@
 #include "dsp/Compressor.h"
 #include "dsp/HalfbandDots.h"
 #include "dsp/HalfbandFir.h"
+#include "tests/support/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
-#include <random>
 #include <vector>
 
 namespace dyx
@@ -18,14 +18,7 @@ constexpr std::size_t kInputLength = 4096; // a power of two, so the index wraps
 
 template <typename T> std::vector<T> Noise(T amplitude)
 {
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<T> dist(-amplitude, amplitude);
-    std::vector<T> samples(kInputLength);
-    for (T& s : samples)
-    {
-        s = dist(rng);
-    }
-    return samples;
+    return test::UniformNoise(static_cast<int>(kInputLength), amplitude, 1);
 }
 
 // One call per iteration: the reported time is nanoseconds per sample.

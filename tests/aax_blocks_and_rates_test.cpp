@@ -6,6 +6,7 @@
 #include "bindings/aax/HostSimulator.h"
 #include "plugin/DYX.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,8 @@ Stereo Programme(int frames, double sampleRate = kRate)
     for (int i = 0; i < frames; ++i)
     {
         const auto k = static_cast<std::size_t>(i);
-        x.left[k] = static_cast<float>(0.5 * std::sin(2. * M_PI * 110. * i / sampleRate)) + noise(rng);
-        x.right[k] = static_cast<float>(0.5 * std::sin(2. * M_PI * 9000. * i / sampleRate)) + noise(rng);
+        x.left[k] = static_cast<float>(test::SineSample(110., 0.5, i, sampleRate)) + noise(rng);
+        x.right[k] = static_cast<float>(test::SineSample(9000., 0.5, i, sampleRate)) + noise(rng);
     }
     return x;
 }

@@ -5,6 +5,7 @@
 #include "bindings/aax/HostSimulator.h"
 #include "plugin/DYX.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -26,21 +27,12 @@ int TotalFrames()
     return std::accumulate(kBlocks.begin(), kBlocks.end(), 0);
 }
 
-std::vector<float> Tone(double frequency, double amplitude, int frames)
-{
-    std::vector<float> x(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i)
-        x[static_cast<std::size_t>(i)] =
-            static_cast<float>(amplitude * std::sin(2. * M_PI * frequency * i / kRate));
-    return x;
-}
-
 // Main channels and a side-chain; each renderer gets its own copy of the outputs.
 struct Signals
 {
-    std::vector<float> left = Tone(110., 0.8, TotalFrames());
-    std::vector<float> right = Tone(3000., 0.5, TotalFrames());
-    std::vector<float> sidechain = Tone(60., 0.95, TotalFrames());
+    std::vector<float> left = test::SineFloat(110., 0.8, TotalFrames(), kRate);
+    std::vector<float> right = test::SineFloat(3000., 0.5, TotalFrames(), kRate);
+    std::vector<float> sidechain = test::SineFloat(60., 0.95, TotalFrames(), kRate);
 };
 
 struct Rendered

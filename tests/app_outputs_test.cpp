@@ -2,6 +2,7 @@
 // symbolic links as outputs, names at the length limit, interruptions by signals, closed standard
 // streams, a file-size limit, and byte-for-byte repeatable results.
 
+#include "tests/support/TestSignals.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/WavFile.h"
 
@@ -46,8 +47,8 @@ Wav Tone(double seconds)
     for (std::size_t i = 0; i < frames; ++i)
     {
         const double t = static_cast<double>(i) / kRate;
-        wav.channels[0][i] = static_cast<float>(0.7 * std::sin(2. * M_PI * 220. * t));
-        wav.channels[1][i] = static_cast<float>(0.5 * std::sin(2. * M_PI * 330. * t));
+        wav.channels[0][i] = static_cast<float>(SineAtTime(220., 0.7, t));
+        wav.channels[1][i] = static_cast<float>(SineAtTime(330., 0.5, t));
     }
     return wav;
 }

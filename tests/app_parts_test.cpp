@@ -16,6 +16,7 @@
 #include "app/ReductionStats.h"
 #include "app/SidechainSource.h"
 #include "plugin/DYX.h"
+#include "tests/support/TestSignals.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/WavFile.h"
 
@@ -278,13 +279,11 @@ std::vector<std::vector<float>> Noise(int channels, int frames)
 {
     std::vector<std::vector<float>> out(static_cast<std::size_t>(channels),
                                         std::vector<float>(static_cast<std::size_t>(frames)));
-    unsigned state = 12345;
+    // Computed in double and rounded: exact either way, the same samples as float arithmetic.
+    LcgNoise noise(12345);
     for (auto& channel : out)
         for (float& x : channel)
-        {
-            state = state * 1664525u + 1013904223u;
-            x = static_cast<float>(state >> 8) / 8388608.f - 1.f;
-        }
+            x = static_cast<float>(noise.Next());
     return out;
 }
 

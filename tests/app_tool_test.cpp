@@ -3,6 +3,7 @@
 
 #include "plugin/DYX.h"
 #include "tests/support/PluginDriver.h"
+#include "tests/support/TestSignals.h"
 #include "tests/support/ToolFolderTest.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/WavFile.h"
@@ -33,17 +34,7 @@ Wav Programme(int channels, int frames = kRate, int rate = kRate)
 {
     Wav wav;
     wav.sampleRate = rate;
-    wav.channels.assign(static_cast<std::size_t>(channels),
-                        std::vector<float>(static_cast<std::size_t>(frames)));
-    for (int i = 0; i < frames; ++i)
-    {
-        const double t = static_cast<double>(i) / rate;
-        const double swell = 0.05 + 0.6 * t;
-        const double burst = (t > 0.4 && t < 0.55) ? 0.3 : 0.;
-        for (int c = 0; c < channels; ++c)
-            wav.channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
-                static_cast<float>((swell + burst) * std::sin(2. * M_PI * (220. + 110. * c) * t));
-    }
+    wav.channels = SwellingTones(channels, frames, rate, {0.6, 0.4, 0.55});
     return wav;
 }
 
@@ -51,14 +42,8 @@ Wav Programme(int channels, int frames = kRate, int rate = kRate)
 Wav Pulses(int channels, int frames)
 {
     Wav wav;
-    wav.channels.assign(static_cast<std::size_t>(channels),
-                        std::vector<float>(static_cast<std::size_t>(frames)));
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            wav.channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
-                ((i / 4000) % 2)
-                    ? static_cast<float>((0.7 - 0.3 * c) * std::sin(2. * M_PI * 1000. * i / kRate))
-                    : 0.f;
+    for (int c = 0; c < channels; ++c)
+        wav.channels.push_back(GatedSine(1000., 0.7 - 0.3 * c, 4000, frames, kRate));
     return wav;
 }
 

@@ -1,11 +1,11 @@
 #include "dsp/Biquad.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace dyx
@@ -39,18 +39,6 @@ double MeasuredGainDb(Biquad filter, double freq)
     return 10.0 * std::log10(outPower / inPower);
 }
 
-std::vector<float> Noise(int length, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> samples(length);
-    for (float& s : samples)
-    {
-        s = dist(rng);
-    }
-    return samples;
-}
-
 void ExpectSameCoefficients(const Biquad& actual, const Biquad& expected)
 {
     EXPECT_EQ(actual.a0, expected.a0);
@@ -63,7 +51,7 @@ void ExpectSameCoefficients(const Biquad& actual, const Biquad& expected)
 TEST(DspBiquad, DefaultFilterPassesInputUnchanged)
 {
     Biquad filter;
-    for (float x : Noise(1000, 1))
+    for (float x : test::UniformNoise(1000, 1.f, 1))
     {
         ASSERT_EQ(filter.Process(x), x);
     }
@@ -192,7 +180,7 @@ TEST_P(DspBiquadCutInvertsBoost, BoostThenCutReturnsTheSignal)
     Biquad cut(c.type, c.freq, c.Q, -c.gainDb);
     double boostDeviation = 0.0;
     double roundTripError = 0.0;
-    for (float x : Noise(20000, 2))
+    for (float x : test::UniformNoise(20000, 1.f, 2))
     {
         const float boosted = boost.Process(x);
         const float restored = cut.Process(boosted);
@@ -217,7 +205,7 @@ TEST(DspBiquad, GainTypesAtZeroDbPassTheSignal)
     for (std::int32_t type : {kBiquadPeak, kBiquadLowShelf, kBiquadHighShelf})
     {
         Biquad filter(type, 0.05, 0.707, 0.0);
-        for (float x : Noise(5000, 3))
+        for (float x : test::UniformNoise(5000, 1.f, 3))
         {
             ASSERT_FLOAT_EQ(filter.Process(x), x) << "type " << type;
         }
@@ -241,7 +229,7 @@ TEST(DspBiquad, ValueConstructorEqualsSetBiquadOnADefaultFilter)
 TEST(DspBiquad, SetBiquadKeepsTheStateWords)
 {
     Biquad filter(kBiquadBandpass, 0.1, 0.7, 0.0);
-    for (float x : Noise(100, 4))
+    for (float x : test::UniformNoise(100, 1.f, 4))
     {
         filter.Process(x);
     }

@@ -1,12 +1,12 @@
 #include "dsp/HalfbandDots.h"
 #include "dsp/HalfbandFir.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -65,11 +65,7 @@ const char* Name(Signal s)
 
 std::vector<double> MakeSignal(Signal kind, int length, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> x(static_cast<std::size_t>(length));
-    for (double& v : x)
-        v = dist(rng);
+    std::vector<double> x = test::UniformNoise(length, 1., seed);
     if (kind == Signal::kHardValues)
     {
         // Around the outsized bound too: the largest word below 2^1023 is still summed in streams.

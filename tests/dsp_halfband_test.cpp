@@ -1,4 +1,5 @@
 #include "dsp/HalfbandFir.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <complex>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace dyx
@@ -79,16 +79,10 @@ private:
     double coeffs[129] = {};
 };
 
+// The identity cases take their signal by this signature.
 std::vector<double> Noise(int length, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> samples(length);
-    for (double& s : samples)
-    {
-        s = dist(rng);
-    }
-    return samples;
+    return test::UniformNoise(length, 1., seed);
 }
 
 // Every 997th sample from a list of hard values: non-finite, near and past the overflow of a
@@ -106,7 +100,7 @@ std::vector<double> NoiseWithHardValues(int length, unsigned seed)
                            1e300,
                            std::numeric_limits<double>::denorm_min(),
                            -0.0};
-    std::vector<double> samples = Noise(length, seed);
+    std::vector<double> samples = test::UniformNoise(length, 1., seed);
     for (int n = 0; n < length; n += 997)
     {
         samples[n] = hard[(n / 997) % std::size(hard)];
@@ -117,7 +111,7 @@ std::vector<double> NoiseWithHardValues(int length, unsigned seed)
 // Long runs of one value, so that both words of every mirrored pair hold it at once.
 std::vector<double> SustainedRuns(double value, int length, unsigned seed)
 {
-    std::vector<double> samples = Noise(length, seed);
+    std::vector<double> samples = test::UniformNoise(length, 1., seed);
     for (int n = 0; n < length; ++n)
     {
         if ((n / 300) % 2 == 1)
@@ -130,7 +124,7 @@ std::vector<double> SustainedRuns(double value, int length, unsigned seed)
 
 std::vector<double> SilenceAndTinyValues(int length, unsigned seed)
 {
-    std::vector<double> samples = Noise(length, seed);
+    std::vector<double> samples = test::UniformNoise(length, 1., seed);
     for (int n = 0; n < length; ++n)
     {
         samples[n] = (n / 500) % 2 == 0 ? 0.0 : samples[n] * 1e-300;
@@ -302,7 +296,7 @@ TEST(DspHalfband, ClearThenSilenceLeavesOnlyTheOffsetResidue)
     for (const Case& c : {Case{0, 1e-15}, Case{1000, 1e-15}, Case{1001, -1e-15}})
     {
         HalfbandFir filter;
-        RunFilter(filter, Noise(c.callsBefore, 3));
+        RunFilter(filter, test::UniformNoise(c.callsBefore, 1., 3));
         filter.Clear();
         const std::vector<double> output = RunFilter(filter, std::vector<double>(500, 0.0));
         EXPECT_EQ(output[0], c.firstOutput) << c.callsBefore << " calls before";
@@ -320,10 +314,10 @@ TEST(DspHalfband, ClearThenSilenceLeavesOnlyTheOffsetResidue)
 TEST(DspHalfband, ClearForgetsTheHistory)
 {
     HalfbandFir used;
-    RunFilter(used, Noise(1000, 4));
+    RunFilter(used, test::UniformNoise(1000, 1., 4));
     used.Clear();
     HalfbandFir fresh;
-    const std::vector<double> signal = Noise(500, 5);
+    const std::vector<double> signal = test::UniformNoise(500, 1., 5);
     EXPECT_EQ(RunFilter(used, signal), RunFilter(fresh, signal));
 }
 

@@ -10,6 +10,7 @@
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/LargestStep.h"
 #include "tests/support/PluginDriver.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
@@ -48,19 +49,15 @@ struct PortSetting
 // different on each main channel, and a side-chain of 1 kHz bursts after the main channels.
 Channels Programme(int mainChannels, int frames = kRate / 2)
 {
-    Channels channels(static_cast<std::size_t>(mainChannels + 1),
-                      std::vector<float>(static_cast<std::size_t>(frames)));
+    Channels channels = SwellingTones(mainChannels, frames, kRate, {1.2, 0.2, 0.3});
+    // The side-chain's phase comes from the time in seconds, not from the frame index as in
+    // GatedSine: other bits, so this signal keeps its own loop.
+    std::vector<float> key(static_cast<std::size_t>(frames), 0.f);
     for (int i = 0; i < frames; ++i)
-    {
-        const double t = static_cast<double>(i) / kRate;
-        const double swell = 0.05 + 1.2 * t;
-        const double burst = (t > 0.2 && t < 0.3) ? 0.3 : 0.;
-        for (int c = 0; c < mainChannels; ++c)
-            channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
-                static_cast<float>((swell + burst) * std::sin(2. * M_PI * (220. + 110. * c) * t));
-        channels[static_cast<std::size_t>(mainChannels)][static_cast<std::size_t>(i)] =
-            ((i / 3000) % 2) ? static_cast<float>(0.8 * std::sin(2. * M_PI * 1000. * t)) : 0.f;
-    }
+        if ((i / 3000) % 2)
+            key[static_cast<std::size_t>(i)] =
+                static_cast<float>(SineAtTime(1000., 0.8, static_cast<double>(i) / kRate));
+    channels.push_back(std::move(key));
     return channels;
 }
 

@@ -15,13 +15,16 @@
 #include "tests/support/XvfbServer.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -213,6 +216,57 @@ protected:
         return pixel;
     }
 
+    // A window's pixels as the X server holds them (0xRRGGBB); empty when it cannot be read.
+    std::vector<std::uint32_t> Pixels(unsigned long window)
+    {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(server.Connection(), window, &attributes) || attributes.map_state != IsViewable)
+            return {};
+        XImage* image = XGetImage(server.Connection(), window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (!image)
+            return {};
+        std::vector<std::uint32_t> pixels;
+        pixels.reserve(static_cast<std::size_t>(attributes.width * attributes.height));
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xffffff));
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // Waits until the window shows the same drawn picture twice, a few of GTK's frames apart:
+    // mapped, laid out and painted.
+    bool WaitUntilSteady(unsigned long window)
+    {
+        std::vector<std::uint32_t> last = Pixels(window);
+        return WaitUntil(
+            [&]
+            {
+                std::this_thread::sleep_for(100ms);
+                std::vector<std::uint32_t> now = Pixels(window);
+                // A window not drawn yet is one colour, and as steady as a drawn one.
+                const bool drawn = std::adjacent_find(now.begin(), now.end(), std::not_equal_to<>()) != now.end();
+                const bool steady = drawn && now == last;
+                last = std::move(now);
+                return steady;
+            },
+            15s);
+    }
+
+    // Waits until the window's picture differs from `before`: GTK has seen what the pointer did
+    // (the focused field's cursor, a button lit under the pointer).
+    bool WaitUntilChangedFrom(unsigned long window, const std::vector<std::uint32_t>& before)
+    {
+        return WaitUntil(
+            [&]
+            {
+                const std::vector<std::uint32_t> now = Pixels(window);
+                return !now.empty() && now != before;
+            },
+            10s);
+    }
+
     void Xdotool(const std::vector<std::string>& args)
     {
         const ProgramRun run = RunProgram("xdotool", args, folder.Path());
@@ -257,19 +311,22 @@ protected:
             15s));
         if (!dialog)
             return {};
-        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(WaitUntilSteady(dialog)) << "the dialog never settled";
         // The name field has the focus while the pointer is over the dialog (no window manager).
         XWindowAttributes attributes{};
         XGetWindowAttributes(server.Connection(), dialog, &attributes);
+        const std::vector<std::uint32_t> unfocused = Pixels(dialog);
         Xdotool({"mousemove", "--window", std::to_string(dialog), std::to_string(attributes.width / 2),
                  std::to_string(attributes.height / 2)});
-        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(WaitUntilChangedFrom(dialog, unfocused)) << "the name field never showed the focus";
         Xdotool({"type", name});
-        // The "Save" button sits in the dialog's bottom-right corner.
+        EXPECT_TRUE(WaitUntilSteady(dialog)) << "the dialog never showed the name";
+        // The "Save" button sits in the dialog's bottom-right corner. GTK takes a click on a button
+        // only once it has seen the pointer over it, which it shows by lighting the button.
+        const std::vector<std::uint32_t> unlit = Pixels(dialog);
         Xdotool({"mousemove", "--window", std::to_string(dialog), std::to_string(attributes.width - 50),
                  std::to_string(attributes.height - 24)});
-        // GTK takes a click on a button only once the pointer has been over it for a moment.
-        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(WaitUntilChangedFrom(dialog, unlit)) << "the Save button never lit up";
         Xdotool({"click", "1"});
         const std::string ttl = folder / (name + "/state.ttl");
         std::string text;

@@ -7,6 +7,7 @@
 #include "plugin/DYXPresets.h"
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/Process.h"
+#include "tests/support/TestSignals.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/WavFile.h"
 
@@ -204,27 +205,14 @@ Wav Programme(int channels, int rate, int frames)
 {
     Wav wav;
     wav.sampleRate = rate;
-    wav.channels.assign(static_cast<std::size_t>(channels),
-                        std::vector<float>(static_cast<std::size_t>(frames)));
-    for (int i = 0; i < frames; ++i)
-    {
-        const double t = static_cast<double>(i) / rate;
-        const double level = 0.05 + 1.1 * t + ((t > 0.3 && t < 0.4) ? 0.3 : 0.);
-        for (int c = 0; c < channels; ++c)
-            wav.channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
-                static_cast<float>(level * std::sin(2. * M_PI * (220. + 110. * c) * t));
-    }
+    wav.channels = SwellingTones(channels, frames, rate, {1.1, 0.3, 0.4});
     return wav;
 }
 
 // 1 kHz bursts for the side-chain.
 std::vector<float> Pulses(int rate, int frames)
 {
-    std::vector<float> key(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i)
-        key[static_cast<std::size_t>(i)] =
-            ((i / 4000) % 2) ? static_cast<float>(0.8 * std::sin(2. * M_PI * 1000. * i / rate)) : 0.f;
-    return key;
+    return GatedSine(1000., 0.8, 4000, frames, rate);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "dsp/HalfbandDots.h"
 #include "tests/support/PluginDriver.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -133,17 +134,16 @@ std::vector<std::vector<double>> Signals(int frames)
 {
     static const double levels[] = {0.5, 0.0, 0.001, 3.0, 0.05, 1.0, 0.0, 0.2};
     std::vector<std::vector<double>> s(4, std::vector<double>(static_cast<std::size_t>(frames)));
-    std::uint32_t seed = 12345u;
+    test::LcgNoise noise(12345u);
     for (int i = 0; i < frames; ++i)
     {
         const double level = levels[(i / 301) % 8];
         for (int c = 0; c < 4; ++c)
         {
-            seed = seed * 1664525u + 1013904223u;
-            const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+            const double hiss = noise.Next();
             const double tone = std::sin(2 * M_PI * (90. + 700. * c) * i / 44100.);
             const double channelLevel = c < 2 ? level : levels[(i / 301 + 3) % 8];
-            s[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = channelLevel * (0.6 * tone + 0.4 * noise);
+            s[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = channelLevel * (0.6 * tone + 0.4 * hiss);
         }
     }
     return s;

@@ -3,13 +3,13 @@
 // even 60 dB above full scale, never make the end-of-block check clear anything.
 
 #include "tests/support/PluginDriver.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace dyx
@@ -108,11 +108,7 @@ TEST(PluginRecovery, AHugeSampleOnTheExternalSidechainLeavesTheDetectorWorking)
 std::vector<std::vector<double>> LoudSignals(double sampleRate, int frames)
 {
     constexpr double kPeak = 1000.;
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> uniform(-kPeak, kPeak);
-    std::vector<double> noise(static_cast<std::size_t>(frames));
-    for (double& v : noise)
-        v = uniform(rng);
+    const std::vector<double> noise = test::UniformNoise(frames, kPeak, 7);
     std::vector<double> nyquist(static_cast<std::size_t>(frames));
     for (std::size_t i = 0; i < nyquist.size(); ++i)
         nyquist[i] = i % 2 ? -kPeak : kPeak;

@@ -1,4 +1,5 @@
 #include "tests/support/PluginDriver.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -142,12 +143,8 @@ Signals MakeSignals(int frames, double sampleRate)
 {
     static const double levelsDb[] = {-20, 0, -60, 6, -6, 20, -100, -3, 12, -30, 3, -12};
     const int segment = 373;
-    std::uint32_t seed = 0x2545F491u;
-    auto noise = [&seed]
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
-    };
+    test::LcgNoise lcg(0x2545F491u);
+    auto noise = [&lcg] { return lcg.Next(); };
 
     Signals s;
     for (auto& c : s.channel)

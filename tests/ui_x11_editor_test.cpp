@@ -145,6 +145,25 @@ protected:
         return picture;
     }
 
+    // What the window shows once it has stopped changing: the same picture twice, a few of the
+    // editor's display ticks apart (it redraws at most every 20 ms).
+    Picture Settled()
+    {
+        Picture last = Shot();
+        Picture now;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                std::this_thread::sleep_for(60ms);
+                now = Shot();
+                const bool same = now.pixels == last.pixels;
+                last = now;
+                return same;
+            }))
+            << "the window never stopped changing";
+        return now;
+    }
+
     void Xdotool(const std::vector<std::string>& args)
     {
         std::vector<std::string> command = {"xdotool"};
@@ -225,8 +244,7 @@ TEST_F(X11EditorTest, PowerSwitchChangesBothBypassPicturesAndCtrlQSaves)
 {
     Start({"--save-state", folder / "saved.dyxstate", "--screen-scale", "1"});
     Xdotool({"mousemove", "5", "5"});
-    std::this_thread::sleep_for(100ms);
-    const Picture before = Shot();
+    const Picture before = Settled();
     Xdotool({"mousemove", "885", "132", "click", "1"});
     ASSERT_TRUE(WaitFor(
         [&]
@@ -234,8 +252,7 @@ TEST_F(X11EditorTest, PowerSwitchChangesBothBypassPicturesAndCtrlQSaves)
             const Picture now = Shot();
             return Changes(before, now, {kPower}).first > 0 && Changes(before, now, {kMeterFace}).first > 0;
         }));
-    std::this_thread::sleep_for(100ms);
-    const Picture after = Shot();
+    const Picture after = Settled();
     // Only the two controls of the parameter changed (the needle lies on the face).
     EXPECT_EQ(Changes(before, after, {kPower, kMeterFace}).second, 0);
     // The face outside the needle changed, not only the needle.
@@ -380,27 +397,37 @@ TEST_F(X11EditorTest, WindowShowsWhatTheSnapshotOfTheSameStateShows)
     ASSERT_EQ(snap.status, 0) << snap.err;
     Start({"--state", folder / "look.dyxstate", "--screen-scale", "1"});
     EXPECT_EQ(title, "DYX \xE2\x80\x94 look.dyxstate");
-    Xdotool({"mousemove", "5", "5"});
-    std::this_thread::sleep_for(200ms);
-    const Picture shown = Shot();
-    CloseWindow();
-    End();
-
     cairo_surface_t* png = cairo_image_surface_create_from_png((folder / "snap.png").c_str());
     ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
     const int w = cairo_image_surface_get_width(png);
     const int h = cairo_image_surface_get_height(png);
-    ASSERT_EQ(w, shown.width);
-    ASSERT_EQ(h, shown.height);
     const unsigned char* data = cairo_image_surface_get_data(png);
     const int stride = cairo_image_surface_get_stride(png);
-    int differing = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xffffff;
-            differing += p != shown.At(x, y);
-        }
+    // The pixels of the window that differ from the snapshot; -1 while it has another size.
+    const auto differingFromTheSnapshot = [&](const Picture& shown)
+    {
+        if (shown.width != w || shown.height != h)
+            return -1;
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xffffff;
+                differing += p != shown.At(x, y);
+            }
+        return differing;
+    };
+
+    // The pointer away from the panel: once the editor has seen it leave, the window shows the snapshot.
+    Xdotool({"mousemove", "5", "5"});
+    Picture shown;
+    WaitFor([&] { return differingFromTheSnapshot(shown = Shot()) == 0; });
+    CloseWindow();
+    End();
+
+    ASSERT_EQ(w, shown.width);
+    ASSERT_EQ(h, shown.height);
+    const int differing = differingFromTheSnapshot(shown);
     cairo_surface_destroy(png);
     EXPECT_EQ(differing, 0);
 }

@@ -14,6 +14,7 @@
 #include "Lv2Host.h"
 
 #include "plugin/DYX.h"
+#include "tests/support/TestSignals.h"
 
 #include <algorithm>
 #include <chrono>
@@ -104,13 +105,12 @@ Options ParseOptions(int argc, char** argv)
 std::vector<float> GatedToneAndNoise(int channel, int frames, double sampleRate)
 {
     std::vector<float> x(static_cast<std::size_t>(frames));
-    std::uint32_t seed = 0x9E3779B9u * static_cast<std::uint32_t>(channel + 1);
+    test::LcgNoise lcg(0x9E3779B9u * static_cast<std::uint32_t>(channel + 1));
     const double frequency = 110. * (channel + 2);
     const int gate = static_cast<int>(sampleRate * 0.25);
     for (int i = 0; i < frames; ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
-        const double noise = static_cast<double>(seed >> 8) / 8388608. - 1.;
+        const double noise = lcg.Next();
         const double level = (i / gate) % 2 == 0 ? 0.5 : 0.01;
         const double tone = std::sin(2. * M_PI * frequency * i / sampleRate);
         x[static_cast<std::size_t>(i)] = static_cast<float>(level * (0.7 * tone + 0.3 * noise));

@@ -1,16 +1,16 @@
 #include "Lv2Host.h"
 
+#include "tests/support/lv2host/LV2Host.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
-#include <lv2/urid/urid.h>
 
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 
 namespace dyx::bench
@@ -21,53 +21,11 @@ namespace
 
 constexpr std::uint32_t kAtomCapacity = 8192;
 
-// URIDs numbered from 1 in order of first use, as hosts hand them out.
-class UridMap
-{
-public:
-    LV2_URID Map(const char* uri)
-    {
-        const auto [it, added] = mIds.emplace(uri, static_cast<LV2_URID>(mUris.size() + 1));
-        if (added)
-            mUris.push_back(it->first);
-        return it->second;
-    }
-
-    const char* Unmap(LV2_URID id) const { return id >= 1 && id <= mUris.size() ? mUris[id - 1].c_str() : nullptr; }
-
-    static LV2_URID MapCallback(LV2_URID_Map_Handle handle, const char* uri)
-    {
-        return static_cast<UridMap*>(handle)->Map(uri);
-    }
-    static const char* UnmapCallback(LV2_URID_Unmap_Handle handle, LV2_URID id)
-    {
-        return static_cast<UridMap*>(handle)->Unmap(id);
-    }
-
-private:
-    std::map<std::string, LV2_URID> mIds;
-    std::vector<std::string> mUris;
-};
-
-class NodeHolder
-{
-public:
-    NodeHolder(LilvWorld* world, const char* uri) : mNode(lilv_new_uri(world, uri)) {}
-    ~NodeHolder() { lilv_node_free(mNode); }
-    NodeHolder(const NodeHolder&) = delete;
-    NodeHolder& operator=(const NodeHolder&) = delete;
-    const LilvNode* get() const { return mNode; }
-
-private:
-    LilvNode* mNode;
-};
-
 } // namespace
 
 struct Lv2World::Impl
 {
-    LilvWorld* world = lilv_world_new();
-    UridMap urids;
+    lv2host::LV2Host host; // the system's LV2_PATH
 };
 
 namespace
@@ -76,26 +34,26 @@ namespace
 class Lv2Plugin final : public BenchPlugin
 {
 public:
-    Lv2Plugin(LilvWorld* world, const LilvPlugin* plugin, UridMap& urids, double sampleRate, int block,
+    Lv2Plugin(lv2host::LV2Host& host, const LilvPlugin* plugin, double sampleRate, int block,
               const std::vector<ControlSetting>& controls)
-        : mBlock(block), mMap{&urids, UridMap::MapCallback}, mUnmap{&urids, UridMap::UnmapCallback}
+        : mBlock(block)
     {
         mSampleRate = static_cast<float>(sampleRate);
         mSequenceSize = static_cast<std::int32_t>(kAtomCapacity);
-        const LV2_URID atomInt = urids.Map(LV2_ATOM__Int);
-        const LV2_URID atomFloat = urids.Map(LV2_ATOM__Float);
-        mAtomSequence = urids.Map(LV2_ATOM__Sequence);
-        mAtomChunk = urids.Map(LV2_ATOM__Chunk);
+        const LV2_URID atomInt = host.Map(LV2_ATOM__Int);
+        const LV2_URID atomFloat = host.Map(LV2_ATOM__Float);
+        mAtomSequence = host.Map(LV2_ATOM__Sequence);
+        mAtomChunk = host.Map(LV2_ATOM__Chunk);
         auto option = [](LV2_URID key, LV2_URID type, const void* value, std::uint32_t size)
         { return LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, key, size, type, value}; };
-        mOptions = {option(urids.Map(LV2_BUF_SIZE__minBlockLength), atomInt, &mBlock, sizeof(int)),
-                    option(urids.Map(LV2_BUF_SIZE__maxBlockLength), atomInt, &mBlock, sizeof(int)),
-                    option(urids.Map(LV2_BUF_SIZE__nominalBlockLength), atomInt, &mBlock, sizeof(int)),
-                    option(urids.Map(LV2_BUF_SIZE__sequenceSize), atomInt, &mSequenceSize, sizeof(std::int32_t)),
-                    option(urids.Map(LV2_PARAMETERS__sampleRate), atomFloat, &mSampleRate, sizeof(float)),
+        mOptions = {option(host.Map(LV2_BUF_SIZE__minBlockLength), atomInt, &mBlock, sizeof(int)),
+                    option(host.Map(LV2_BUF_SIZE__maxBlockLength), atomInt, &mBlock, sizeof(int)),
+                    option(host.Map(LV2_BUF_SIZE__nominalBlockLength), atomInt, &mBlock, sizeof(int)),
+                    option(host.Map(LV2_BUF_SIZE__sequenceSize), atomInt, &mSequenceSize, sizeof(std::int32_t)),
+                    option(host.Map(LV2_PARAMETERS__sampleRate), atomFloat, &mSampleRate, sizeof(float)),
                     LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
-        mFeatures = {{LV2_URID__map, &mMap},
-                     {LV2_URID__unmap, &mUnmap},
+        mFeatures = {{LV2_URID__map, host.MapFeature()},
+                     {LV2_URID__unmap, host.UnmapFeature()},
                      {LV2_OPTIONS__options, mOptions.data()},
                      {LV2_BUF_SIZE__boundedBlockLength, nullptr}};
         for (const LV2_Feature& f : mFeatures)
@@ -106,7 +64,7 @@ public:
         mInstance = lilv_plugin_instantiate(plugin, sampleRate, mFeaturePointers.data());
         if (!mInstance)
             throw std::runtime_error("the plug-in could not be instantiated");
-        ConnectPorts(world, plugin, controls);
+        ConnectPorts(host.World(), plugin, controls);
     }
 
     ~Lv2Plugin() override { lilv_instance_free(mInstance); }
@@ -164,30 +122,24 @@ private:
 
     void ConnectPorts(LilvWorld* world, const LilvPlugin* plugin, const std::vector<ControlSetting>& controls)
     {
-        const NodeHolder input(world, LV2_CORE__InputPort), audio(world, LV2_CORE__AudioPort),
-            control(world, LV2_CORE__ControlPort), cv(world, LV2_CORE__CVPort), atom(world, LV2_ATOM__AtomPort);
-        const std::uint32_t n = lilv_plugin_get_num_ports(plugin);
-        mControls.assign(n, 0.f);
+        using Kind = lv2host::LV2PortInfo::Kind;
+        const std::vector<lv2host::LV2PortInfo> ports = lv2host::PortsOf(world, plugin);
+        mControls.assign(ports.size(), 0.f);
         std::vector<bool> set(controls.size(), false);
-        mAtomIn.reserve(n);
-        mAtomOut.reserve(n);
-        mCv.reserve(n);
-        for (std::uint32_t p = 0; p < n; ++p)
+        mAtomIn.reserve(ports.size());
+        mAtomOut.reserve(ports.size());
+        mCv.reserve(ports.size());
+        for (const lv2host::LV2PortInfo& port : ports)
         {
-            const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
-            const bool isInput = lilv_port_is_a(plugin, port, input.get());
-            const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
-            if (lilv_port_is_a(plugin, port, audio.get()))
-                (isInput ? mAudioIn : mAudioOut).push_back(p);
-            else if (lilv_port_is_a(plugin, port, control.get()))
+            const std::uint32_t p = port.index;
+            if (port.kind == Kind::kAudio)
+                (port.isInput ? mAudioIn : mAudioOut).push_back(p);
+            else if (port.kind == Kind::kControl)
             {
-                LilvNode* def = nullptr;
-                lilv_port_get_range(plugin, port, &def, nullptr, nullptr);
-                mControls[p] = def ? lilv_node_as_float(def) : 0.f;
-                lilv_node_free(def);
+                mControls[p] = port.defaultValue;
                 for (std::size_t c = 0; c < controls.size(); ++c)
                 {
-                    if (isInput && controls[c].symbol == symbol)
+                    if (port.isInput && controls[c].symbol == port.symbol)
                     {
                         mControls[p] = controls[c].value;
                         set[c] = true;
@@ -195,19 +147,19 @@ private:
                 }
                 lilv_instance_connect_port(mInstance, p, &mControls[p]);
             }
-            else if (lilv_port_is_a(plugin, port, atom.get()))
+            else if (port.kind == Kind::kAtom)
             {
-                auto& buffers = isInput ? mAtomIn : mAtomOut;
+                auto& buffers = port.isInput ? mAtomIn : mAtomOut;
                 buffers.emplace_back(kAtomCapacity / sizeof(std::uint64_t) * sizeof(std::uint64_t));
                 lilv_instance_connect_port(mInstance, p, buffers.back().data());
             }
-            else if (lilv_port_is_a(plugin, port, cv.get()))
+            else if (port.kind == Kind::kCV)
             {
                 mCv.emplace_back(static_cast<std::size_t>(mBlock), 0.f);
                 lilv_instance_connect_port(mInstance, p, mCv.back().data());
             }
             else
-                throw std::runtime_error("port " + symbol + " is of a kind this host does not know");
+                throw std::runtime_error("port " + port.symbol + " is of a kind this host does not know");
         }
         for (std::size_t c = 0; c < controls.size(); ++c)
             if (!set[c])
@@ -219,8 +171,6 @@ private:
     std::int32_t mSequenceSize;
     LV2_URID mAtomSequence = 0;
     LV2_URID mAtomChunk = 0;
-    LV2_URID_Map mMap;
-    LV2_URID_Unmap mUnmap;
     std::vector<LV2_Options_Option> mOptions;
     std::vector<LV2_Feature> mFeatures;
     std::vector<const LV2_Feature*> mFeaturePointers;
@@ -236,24 +186,17 @@ private:
 
 Lv2World::Lv2World() : mImpl(std::make_unique<Impl>())
 {
-    lilv_world_load_all(mImpl->world);
 }
 
-Lv2World::~Lv2World()
-{
-    lilv_world_free(mImpl->world);
-}
+Lv2World::~Lv2World() = default;
 
 std::unique_ptr<BenchPlugin> Lv2World::Instantiate(const std::string& uri, double sampleRate, int block,
                                                    const std::vector<ControlSetting>& controls)
 {
-    LilvNode* node = lilv_new_uri(mImpl->world, uri.c_str());
-    const LilvPlugin* plugin =
-        node ? lilv_plugins_get_by_uri(lilv_world_get_all_plugins(mImpl->world), node) : nullptr;
-    lilv_node_free(node);
+    const LilvPlugin* plugin = mImpl->host.Plugin(uri.c_str());
     if (!plugin)
         throw std::runtime_error("no LV2 plug-in with the URI " + uri);
-    return std::make_unique<Lv2Plugin>(mImpl->world, plugin, mImpl->urids, sampleRate, block, controls);
+    return std::make_unique<Lv2Plugin>(mImpl->host, plugin, sampleRate, block, controls);
 }
 
 } // namespace dyx::bench

@@ -28,8 +28,9 @@ public:
     virtual void Run(const float* const* inputs, float* const* outputs, int frames) = 0;
 };
 
-// The lilv world with the features a host gives: URID map and unmap, options with the block
-// lengths and sample rate, and the bounded-block-length promise.
+// The lilv world on the system's LV2_PATH (the host the LV2 tests use too) with the features a
+// host gives: URID map and unmap, options with the block lengths and sample rate, and the
+// bounded-block-length promise.
 class Lv2World
 {
 public:

@@ -67,45 +67,7 @@ std::vector<std::string> LV2ToolEnvironment()
     return environment;
 }
 
-LV2TestHost::LV2TestHost()
-{
-    mMap = {this, [](LV2_URID_Map_Handle handle, const char* uri)
-            { return static_cast<LV2TestHost*>(handle)->Map(uri); }};
-    mUnmap = {this, [](LV2_URID_Unmap_Handle handle, LV2_URID urid)
-              { return static_cast<LV2TestHost*>(handle)->Unmap(urid); }};
-    mWorld = lilv_world_new();
-    LilvNode* path = lilv_new_string(mWorld, InstalledLV2Path().c_str());
-    lilv_world_set_option(mWorld, LILV_OPTION_LV2_PATH, path);
-    lilv_node_free(path);
-    lilv_world_load_all(mWorld);
-}
-
-LV2TestHost::~LV2TestHost()
-{
-    lilv_world_free(mWorld);
-}
-
-const LilvPlugin* LV2TestHost::Plugin(const char* uri) const
-{
-    LilvNode* node = lilv_new_uri(mWorld, uri);
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(mWorld), node);
-    lilv_node_free(node);
-    return plugin;
-}
-
-LV2_URID LV2TestHost::Map(const char* uri)
-{
-    const auto found = std::find(mURIs.begin(), mURIs.end(), uri);
-    if (found != mURIs.end())
-        return static_cast<LV2_URID>(found - mURIs.begin() + 1);
-    mURIs.emplace_back(uri);
-    return static_cast<LV2_URID>(mURIs.size());
-}
-
-const char* LV2TestHost::Unmap(LV2_URID urid) const
-{
-    return urid >= 1 && urid <= mURIs.size() ? mURIs[urid - 1].c_str() : nullptr;
-}
+LV2TestHost::LV2TestHost() : LV2Host(InstalledLV2Path().c_str()) {}
 
 LV2TestInstance::LV2TestInstance(LV2TestHost& host, const char* uri, const Options& options)
     : mHost(host), mPlugin(host.Plugin(uri)), mMaxBlockLength(options.maxBlockLength)
@@ -130,42 +92,27 @@ LV2TestInstance::LV2TestInstance(LV2TestHost& host, const char* uri, const Optio
     if (!mInstance)
         return;
 
-    LilvWorld* world = host.World();
-    LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
-    LilvNode* control = lilv_new_uri(world, LV2_CORE__ControlPort);
-    LilvNode* input = lilv_new_uri(world, LV2_CORE__InputPort);
-    LilvNode* sidechain = lilv_new_uri(world, LV2_CORE_PREFIX "isSideChain");
-    const uint32_t count = lilv_plugin_get_num_ports(mPlugin);
-    mControlValues.assign(count, 0.f);
+    const std::vector<lv2host::LV2PortInfo> ports = lv2host::PortsOf(host.World(), mPlugin);
+    mControlValues.assign(ports.size(), 0.f);
     uint32_t sidechainPort = UINT32_MAX;
-    for (uint32_t i = 0; i < count; ++i)
+    for (const lv2host::LV2PortInfo& port : ports)
     {
-        const LilvPort* port = lilv_plugin_get_port_by_index(mPlugin, i);
-        const bool isInput = lilv_port_is_a(mPlugin, port, input);
-        if (lilv_port_is_a(mPlugin, port, audio))
+        if (port.kind == lv2host::LV2PortInfo::Kind::kAudio)
         {
-            if (lilv_port_has_property(mPlugin, port, sidechain))
-                sidechainPort = i;
+            if (port.isSideChain)
+                sidechainPort = port.index;
             else
-                (isInput ? mAudioIn : mAudioOut).push_back(i);
+                (port.isInput ? mAudioIn : mAudioOut).push_back(port.index);
         }
-        else if (lilv_port_is_a(mPlugin, port, control))
+        else if (port.kind == lv2host::LV2PortInfo::Kind::kControl)
         {
-            mControlPorts[lilv_node_as_string(lilv_port_get_symbol(mPlugin, port))] = i;
-            LilvNode* defaultValue = nullptr;
-            lilv_port_get_range(mPlugin, port, &defaultValue, nullptr, nullptr);
-            if (defaultValue)
-                mControlValues[i] = lilv_node_as_float(defaultValue);
-            lilv_node_free(defaultValue);
-            lilv_instance_connect_port(mInstance, i, &mControlValues[i]);
+            mControlPorts[port.symbol] = port.index;
+            mControlValues[port.index] = port.defaultValue;
+            lilv_instance_connect_port(mInstance, port.index, &mControlValues[port.index]);
         }
     }
     if (sidechainPort != UINT32_MAX)
         mAudioIn.push_back(sidechainPort);
-    lilv_node_free(sidechain);
-    lilv_node_free(input);
-    lilv_node_free(control);
-    lilv_node_free(audio);
     lilv_instance_activate(mInstance);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "tests/support/lv2host/LV2Host.h"
+
 #include <lilv/lilv.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
-#include <lv2/urid/urid.h>
 
 #include <cstdint>
 #include <map>
@@ -26,27 +27,11 @@ const std::string& InstallLog();
 // the module needs preloaded, leak checks off for the program's own leaks.
 std::vector<std::string> LV2ToolEnvironment();
 
-// A small LV2 host on lilv: a world that sees only the installed bundle, and URID mapping.
-class LV2TestHost
+// The LV2 host of the tests: a world that sees only the installed bundle, and URID mapping.
+class LV2TestHost : public lv2host::LV2Host
 {
 public:
     LV2TestHost();
-    ~LV2TestHost();
-    LV2TestHost(const LV2TestHost&) = delete;
-    LV2TestHost& operator=(const LV2TestHost&) = delete;
-
-    LilvWorld* World() const { return mWorld; }
-    const LilvPlugin* Plugin(const char* uri) const;
-    LV2_URID Map(const char* uri);
-    const char* Unmap(LV2_URID urid) const;
-    LV2_URID_Map* MapFeature() { return &mMap; }
-    LV2_URID_Unmap* UnmapFeature() { return &mUnmap; }
-
-private:
-    LilvWorld* mWorld = nullptr;
-    std::vector<std::string> mURIs; // URID i + 1 is mURIs[i]
-    LV2_URID_Map mMap;
-    LV2_URID_Unmap mUnmap;
 };
 
 // One instance of a plug-in of the bundle, its ports connected by symbol.

@@ -39,22 +39,6 @@ PluginDriver::Output PluginDriver::Render(const std::vector<double>& left, const
     return out;
 }
 
-std::vector<double> Sine(double frequency, double amplitude, int frames, double sampleRate)
-{
-    std::vector<double> x(frames);
-    for (int i = 0; i < frames; ++i)
-        x[i] = amplitude * std::sin(2. * M_PI * frequency * i / sampleRate);
-    return x;
-}
-
-std::vector<double> Ramp(int frames, double start, double step)
-{
-    std::vector<double> x(frames);
-    for (int i = 0; i < frames; ++i)
-        x[i] = start + step * i;
-    return x;
-}
-
 double RmsDb(const std::vector<double>& x, std::size_t from, std::size_t to)
 {
     double sum = 0.;

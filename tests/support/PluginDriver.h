@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/DYX.h"
+#include "tests/support/TestSignals.h"
 
 #include <vector>
 
@@ -28,9 +29,7 @@ public:
     DYX plugin;
 };
 
-// Test signals.
-std::vector<double> Sine(double frequency, double amplitude, int frames, double sampleRate = 44100.);
-std::vector<double> Ramp(int frames, double start, double step);
+// The level of x[from, to) in dB.
 double RmsDb(const std::vector<double>& x, std::size_t from, std::size_t to);
 
 } // namespace dyx::test
