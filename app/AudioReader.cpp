@@ -109,7 +109,8 @@ bool AudioReader::ReadAhead()
         // writer's 2^(bits-1): integer audio that passes through unchanged is written back as it was.
         mIntegers.resize(mInterleaved.size());
         got = sf_readf_int(mFile, mIntegers.data(), kFramesPerRead);
-        const std::size_t samples = static_cast<std::size_t>(got > 0 ? got : 0) * static_cast<std::size_t>(mChannels);
+        const std::size_t samples =
+            static_cast<std::size_t>(got > 0 ? got : 0) * static_cast<std::size_t>(mChannels);
         for (std::size_t i = 0; i < samples; ++i)
             mInterleaved[i] = static_cast<float>(static_cast<double>(mIntegers[i]) * kIntegerScale);
     }

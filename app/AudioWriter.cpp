@@ -171,7 +171,8 @@ void AudioWriter::Write(const float* const* channels, int frames)
         throw Failure(mDisplayName + ": the input runs longer than its header announced, beyond the " +
                       std::to_string(mPlainWavDataLimit) + " bytes of audio a WAV file holds");
     const std::size_t first = static_cast<std::size_t>(mPendingFrames) * static_cast<std::size_t>(mChannels);
-    const std::size_t samples = first + static_cast<std::size_t>(frames) * static_cast<std::size_t>(mChannels);
+    const std::size_t samples =
+        first + static_cast<std::size_t>(frames) * static_cast<std::size_t>(mChannels);
     const int bits = mFormat == SampleFormat::kFloat ? 0 : BytesPerSample(mFormat) * 8;
     if (bits)
         mIntegers.resize(std::max(mIntegers.size(), samples));
@@ -198,8 +199,9 @@ void AudioWriter::WritePending()
 {
     if (mPendingFrames == 0)
         return;
-    const sf_count_t written = mFormat != SampleFormat::kFloat ? sf_writef_int(mFile, mIntegers.data(), mPendingFrames)
-                                                                : sf_writef_float(mFile, mInterleaved.data(), mPendingFrames);
+    const sf_count_t written = mFormat != SampleFormat::kFloat
+                                   ? sf_writef_int(mFile, mIntegers.data(), mPendingFrames)
+                                   : sf_writef_float(mFile, mInterleaved.data(), mPendingFrames);
     if (written != mPendingFrames)
         throw Failure(mDisplayName + ": write error: " + sf_strerror(mFile));
     mPendingFrames = 0;

@@ -37,8 +37,8 @@ std::vector<BatchEntry> PlanBatch(const std::vector<std::string>& inputs, const 
         const std::string outputName = name.stem().string() + suffix + ".wav";
         const std::string output = (fs::path(folder) / outputName).string();
         if (const auto taken = inputOf.find(outputName); taken != inputOf.end())
-            throw UsageError("IN " + input + " and IN " + taken->second + " would both be written to " + output +
-                             "; render them into different folders, or rename one");
+            throw UsageError("IN " + input + " and IN " + taken->second + " would both be written to " +
+                             output + "; render them into different folders, or rename one");
         inputOf.emplace(outputName, input);
         entries.push_back({input, output});
     }

@@ -30,8 +30,10 @@ void RenderOne(const RenderRequest& settings, std::size_t index, bool quiet, Bat
     std::ostringstream out, err;
     Console console(out, err, quiet, false);
     console.SetProgressListener(
-        [&reporter, index](std::int64_t done, std::int64_t total)
-        { reporter.FileProgress(index, total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.); });
+        [&reporter, index](std::int64_t done, std::int64_t total) {
+            reporter.FileProgress(index,
+                                  total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.);
+        });
     FinishedRender finished;
     try
     {

@@ -78,8 +78,9 @@ void PrintDescriptionText(const HostSimulator& host, std::ostream& out)
     std::vector<Row> parameters = {
         {"id", "name", "default", "automatable", "taper", "steps", "type", "default text"}};
     for (const AAXHostParameter& p : host.Parameters())
-        parameters.push_back({p.id, p.name, ShortestNumber(p.defaultValue), YesNo(p.automatable), p.taper.Name(),
-                              std::to_string(p.steps), AAXParameterTypeName(p.type), DefaultText(p)});
+        parameters.push_back({p.id, p.name, ShortestNumber(p.defaultValue), YesNo(p.automatable),
+                              p.taper.Name(), std::to_string(p.steps), AAXParameterTypeName(p.type),
+                              DefaultText(p)});
     PrintTable(parameters, out);
 }
 

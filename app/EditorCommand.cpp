@@ -12,8 +12,8 @@
 #include "app/PluginSetup.h"
 #include "app/RenderJob.h"
 #include "app/TextTable.h"
-#include "plugin/DYXConfig.h"
 #include "bindings/aax/DYXEditorView.h"
+#include "plugin/DYXConfig.h"
 
 #include <CLI/CLI.hpp>
 
@@ -171,7 +171,8 @@ bool SignalWaiting(const InterruptPipe& interrupts)
 }
 
 // The window on the X server until the user or a signal ends it, or the server goes away.
-void RunWindow(PluginHost& host, const EditorOptions& options, const InterruptPipe& interrupts, Console& console)
+void RunWindow(PluginHost& host, const EditorOptions& options, const InterruptPipe& interrupts,
+               Console& console)
 {
     HostSimulator& simulator = host.Host();
     const AAXViewSize opening = simulator.ViewSize();

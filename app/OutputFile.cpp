@@ -298,7 +298,8 @@ void OutputFile::SyncToDisk() const
     // Read-only is enough: fsync flushes the file, whoever wrote it.
     Descriptor file(::open(mTempPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0 || ::fsync(file.Get()) != 0)
-        throw Failure(mOption + " " + mPath + ": cannot make the finished file reach the disk: " + SystemError());
+        throw Failure(mOption + " " + mPath +
+                      ": cannot make the finished file reach the disk: " + SystemError());
 }
 
 void OutputFile::MoveIntoPlace()

@@ -14,8 +14,8 @@ struct OutputTarget
 {
     enum class Kind
     {
-        kFile,   // a regular file, or a new one
-        kStream, // a character device or a FIFO: the finished content is copied into it
+        kFile,           // a regular file, or a new one
+        kStream,         // a character device or a FIFO: the finished content is copied into it
         kStandardOutput, // "-": the finished content is copied to the tool's standard output
     };
     std::string path; // the name given, or a link's resolved target

@@ -78,7 +78,6 @@ std::optional<double> ReadNumber(std::string_view text, const IParam& param)
     return value;
 }
 
-
 // The panel labels the Bypass parameter's button as the plug-in's power: 1 runs the compressor.
 constexpr std::string_view kPowerAlias = "Power";
 
@@ -188,8 +187,10 @@ ParameterAssignment ParseParameterAssignment(const std::string& text, const IEdi
         // Bypass counts the other way round from its name (1 runs the compressor), so "Bypass=On"
         // would mean the opposite of what it says; its power alias takes the words instead.
         if (IsBypass(assignment.index, parameters) && !SameIgnoringCase(name, kPowerAlias))
-            throw UsageError("--set " + text + ": Bypass 1 runs the compressor and 0 passes the input "
-                             "through, so \"" + std::string(valueText) +
+            throw UsageError("--set " + text +
+                             ": Bypass 1 runs the compressor and 0 passes the input "
+                             "through, so \"" +
+                             std::string(valueText) +
                              "\" would read backwards; give Bypass=0 or Bypass=1, or Power=On or Power=Off");
         assignment.value = *word;
         return assignment;

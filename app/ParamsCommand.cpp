@@ -2,8 +2,8 @@
 
 #include "app/TextTable.h"
 #include "framework/IPluginBase.h"
-#include "framework/aax/AAXHostParameter.h"
 #include "framework/PlugFactory.h"
+#include "framework/aax/AAXHostParameter.h"
 
 #include <CLI/CLI.hpp>
 
@@ -39,7 +39,8 @@ std::string ShapeName(const IParam& p)
 std::string FlagsText(const IParam& p)
 {
     std::string text;
-    auto add = [&text](const char* name) {
+    auto add = [&text](const char* name)
+    {
         if (!text.empty())
             text += '|';
         text += name;
@@ -72,8 +73,9 @@ bool Declared(const IParam& p)
 
 void PrintParamsTable(const IPluginBase& plugin, std::ostream& out)
 {
-    const std::vector<std::string> header = {"index", "id", "name", "kind", "min", "max", "step", "default",
-                                             "label", "shape", "flags", "display texts", "default text"};
+    const std::vector<std::string> header = {
+        "index",   "id",    "name",  "kind",  "min",           "max",         "step",
+        "default", "label", "shape", "flags", "display texts", "default text"};
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < plugin.NParams(); ++i)
     {
@@ -98,9 +100,9 @@ void PrintParamsTable(const IPluginBase& plugin, std::ostream& out)
         }
         rows.push_back({std::to_string(i), Declared(p) ? AAXParameterID(i) : "-",
                         Declared(p) ? std::string(p.GetName()) : "(not declared)", ParamKindName(p.GetKind()),
-                        ShortestNumber(p.GetMin()), ShortestNumber(p.GetMax()), ShortestNumber(p.GetStep()), ShortestNumber(p.GetDefault()),
-                        p.GetLabel()[0] ? p.GetLabel() : "-", shape, FlagsText(p), texts.empty() ? "-" : texts,
-                        Declared(p) ? DefaultText(p) : "-"});
+                        ShortestNumber(p.GetMin()), ShortestNumber(p.GetMax()), ShortestNumber(p.GetStep()),
+                        ShortestNumber(p.GetDefault()), p.GetLabel()[0] ? p.GetLabel() : "-", shape,
+                        FlagsText(p), texts.empty() ? "-" : texts, Declared(p) ? DefaultText(p) : "-"});
     }
 
     rows.insert(rows.begin(), header);
@@ -146,13 +148,15 @@ void AddParamsCommand(CLI::App& app)
     auto json = std::make_shared<bool>(false);
     CLI::App* command = app.add_subcommand("params", "List the parameters as a host sees them");
     command->add_flag("--json", *json, "Print a JSON array instead of a table");
-    command->callback([json] {
-        const std::unique_ptr<IPlugInstance> plugin = MakePlugInstance(InstanceInfo{});
-        if (*json)
-            PrintParamsJson(*plugin, std::cout);
-        else
-            PrintParamsTable(*plugin, std::cout);
-    });
+    command->callback(
+        [json]
+        {
+            const std::unique_ptr<IPlugInstance> plugin = MakePlugInstance(InstanceInfo{});
+            if (*json)
+                PrintParamsJson(*plugin, std::cout);
+            else
+                PrintParamsTable(*plugin, std::cout);
+        });
 }
 
 } // namespace dyx

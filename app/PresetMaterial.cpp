@@ -61,8 +61,10 @@ Programme Bass()
 void AddChordPad(std::vector<std::vector<double>>& mix, double rate)
 {
     const double barSeconds = 4. * 60. / DemoProgramme::kBeatsPerMinute;
-    const double chords[DemoProgramme::kBars][3] = {
-        {164.81, 196.00, 246.94}, {130.81, 164.81, 196.00}, {196.00, 246.94, 293.66}, {146.83, 185.00, 220.00}};
+    const double chords[DemoProgramme::kBars][3] = {{164.81, 196.00, 246.94},
+                                                    {130.81, 164.81, 196.00},
+                                                    {196.00, 246.94, 293.66},
+                                                    {146.83, 185.00, 220.00}};
     const auto barFrames = static_cast<std::size_t>(barSeconds * rate);
     for (int bar = 0; bar < DemoProgramme::kBars; ++bar)
         for (int note = 0; note < 3; ++note)

@@ -66,8 +66,8 @@ void ExportPresets(const PresetsOptions& options)
     // that exists already (without --force) leaves the folder as it was.
     std::vector<std::unique_ptr<OutputFile>> files;
     for (const FactoryPreset& preset : FactoryPresets())
-        files.push_back(std::make_unique<OutputFile>((fs::path(options.exportFolder) / FileName(preset)).string(),
-                                                     "--export", options.force));
+        files.push_back(std::make_unique<OutputFile>(
+            (fs::path(options.exportFolder) / FileName(preset)).string(), "--export", options.force));
     std::vector<OutputFile*> outputs;
     std::size_t i = 0;
     for (const FactoryPreset& preset : FactoryPresets())
@@ -133,7 +133,8 @@ void PrintPresetMarkdown(std::ostream& out)
 void AddPresetsCommand(CLI::App& app)
 {
     auto options = std::make_shared<PresetsOptions>();
-    CLI::App* command = app.add_subcommand("presets", "List the factory presets, or write them as preset files");
+    CLI::App* command =
+        app.add_subcommand("presets", "List the factory presets, or write them as preset files");
     command->footer(
         "Each preset is a job: its name, what it is for, the material it was tuned on and the values\n"
         "it sets (every other parameter stays at its default). Use one with dyx render --preset NAME\n"
@@ -145,11 +146,13 @@ void AddPresetsCommand(CLI::App& app)
     auto* json = command->add_flag("--json", options->json, "Print a JSON array instead of a list");
     auto* markdown = command->add_flag("--markdown", options->markdown,
                                        "Print the README's preset table, measuring every preset");
-    auto* folder = command->add_option("--export", options->exportFolder,
-                                       "Write every preset into DIR as a .dyxstate file (DIR is created if missing)")
-                       ->check([](const std::string& text)
-                              { return text.empty() ? std::string("the folder name is empty") : std::string(); })
-                       ->type_name("DIR");
+    auto* folder =
+        command
+            ->add_option("--export", options->exportFolder,
+                         "Write every preset into DIR as a .dyxstate file (DIR is created if missing)")
+            ->check([](const std::string& text)
+                    { return text.empty() ? std::string("the folder name is empty") : std::string(); })
+            ->type_name("DIR");
     json->excludes(markdown)->excludes(folder);
     markdown->excludes(folder);
     command->add_flag("--force", options->force, "With --export: replace existing preset files");

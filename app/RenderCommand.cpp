@@ -68,7 +68,8 @@ void RenderOneFile(RenderOptions& options)
     bool stdoutTaken = false;
     for (const std::string* path : {&request.output, &request.meter, &request.plot, &request.saveState})
         stdoutTaken = stdoutTaken || (!path->empty() && WritesToStandardOutput(*path));
-    Console console(stdoutTaken ? std::cerr : std::cout, std::cerr, options.quiet, Console::StderrIsTerminal());
+    Console console(stdoutTaken ? std::cerr : std::cout, std::cerr, options.quiet,
+                    Console::StderrIsTerminal());
     const RenderResult result = RenderFile(request, console);
     console.Info(SummaryLine(result));
 }
@@ -80,10 +81,13 @@ void RenderManyFiles(RenderOptions& options)
     for (const auto& [option, path] : std::vector<NamedPath>{
              {"--meter", request.meter}, {"--plot", request.plot}, {"--save-state", request.saveState}})
         if (!path.empty())
-            throw UsageError(option + " writes one file and a batch renders many; render the file alone "
-                                      "for its " + option.substr(2));
+            throw UsageError(option +
+                             " writes one file and a batch renders many; render the file alone "
+                             "for its " +
+                             option.substr(2));
     if (request.sidechain == "-")
-        throw UsageError("--sidechain -: standard input can be read once, not again for every file of a batch");
+        throw UsageError(
+            "--sidechain -: standard input can be read once, not again for every file of a batch");
     const std::vector<BatchEntry> entries = PlanBatch(options.files, options.outDir, options.suffix);
     for (const BatchEntry& entry : entries)
         ResolveOutputTarget(entry.output, "OUT", request.force);
@@ -194,7 +198,8 @@ void AddRenderCommand(CLI::App& app)
                      "Render every IN into this folder (created if missing), each as its own name with .wav")
         ->check(kFileName)
         ->type_name("DIR");
-    command->add_option("--suffix", options->suffix, "With --out-dir: added to each output's name before .wav")
+    command
+        ->add_option("--suffix", options->suffix, "With --out-dir: added to each output's name before .wav")
         ->type_name("TEXT");
     command
         ->add_option("-j,--jobs", options->jobs,

@@ -123,8 +123,7 @@ FinishedRender RenderToTemporaryFiles(const RenderRequest& request, Console& con
         console.Warning("Sidechain is 1 but no --sidechain file is given: the detector hears silence and "
                         "nothing is compressed");
 
-    AudioWriter writer(output->TempPath(), "OUT " + request.output, channels, rate, format,
-                       reader.Frames());
+    AudioWriter writer(output->TempPath(), "OUT " + request.output, channels, rate, format, reader.Frames());
     std::optional<MeterLog> meter;
     if (meterFile)
         meter.emplace(meterFile->TempPath(), "--meter " + request.meter, rate);

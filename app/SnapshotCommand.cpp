@@ -7,8 +7,8 @@
 #include "app/ParameterAssignment.h"
 #include "app/PluginHost.h"
 #include "app/TextTable.h"
-#include "plugin/DYXConfig.h"
 #include "bindings/aax/DYXEditorView.h"
+#include "plugin/DYXConfig.h"
 
 #include <CLI/CLI.hpp>
 
@@ -150,7 +150,8 @@ void AddSnapshotCommand(CLI::App& app)
         "window's size in pixels: trunc(screen scale x trunc(" +
         std::to_string(kDYXConfig.plugWidth) + " x draw scale)) wide, and likewise\n" +
         std::to_string(kDYXConfig.plugHeight) + " high (" + WindowSizeText(1., 1.) + " at both scales 1; " +
-        WindowSizeText(1.5, 2.) + " at screen scale 1.5 and draw scale 2).\n"
+        WindowSizeText(1.5, 2.) +
+        " at screen scale 1.5 and draw scale 2).\n"
         "No display is needed.\n"
         "\n"
         "Example: dyx snapshot panel.png --set Input=24 --meter 0.5 --highlight Ratio=2");
@@ -159,10 +160,11 @@ void AddSnapshotCommand(CLI::App& app)
     command->add_option("--set", options->sets, "Set a parameter: NAME=VALUE (repeatable)")
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
-    CLI::Option* drawScale =
-        command->add_option("--draw-scale", options->drawScale, "The editor's draw scale, " + RangeText(kDrawScaleRange))
-            ->type_name("S")
-            ->check(NumberTextProblem);
+    CLI::Option* drawScale = command
+                                 ->add_option("--draw-scale", options->drawScale,
+                                              "The editor's draw scale, " + RangeText(kDrawScaleRange))
+                                 ->type_name("S")
+                                 ->check(NumberTextProblem);
     command
         ->add_option("--screen-scale", options->screenScale,
                      "The display's scale (dots per inch / 96), " + RangeText(kScreenScaleRange))

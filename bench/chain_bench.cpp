@@ -67,14 +67,16 @@ void BlockEntry(benchmark::State& state, int oversampling, int interstage, bool 
             position = 0;
     }
     // Frames as an inverted rate: seconds per stereo frame, printed as e.g. "57ns".
-    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
 // ns per stereo frame of RenderBlock alone (64-bit buffers, no conversion), on the phased path
 // and on the plain per-sample path that gives the same bits.
-void Chain(benchmark::State& state, int oversampling, int interstage, bool externalSidechain, DYX::ChainPath path)
+void Chain(benchmark::State& state, int oversampling, int interstage, bool externalSidechain,
+           DYX::ChainPath path)
 {
     DYX plugin;
     plugin.SetSampleRate(kSampleRate);
@@ -106,8 +108,9 @@ void Chain(benchmark::State& state, int oversampling, int interstage, bool exter
         if (position + kBlock > kProgrammeFrames)
             position = 0;
     }
-    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
@@ -116,7 +119,8 @@ void Chain(benchmark::State& state, int oversampling, int interstage, bool exter
 BENCHMARK_CAPTURE(Chain, base_rate, 0, 0, false, DYX::ChainPath::kPhased)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Chain, base_rate_plain, 0, 0, false, DYX::ChainPath::kPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Chain, oversampled, 1, 0, false, DYX::ChainPath::kPhased)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Chain, oversampled_plain, 1, 0, false, DYX::ChainPath::kPlain)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Chain, oversampled_plain, 1, 0, false, DYX::ChainPath::kPlain)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Chain, interstage_external_sidechain, 0, 1, true, DYX::ChainPath::kPhased)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Chain, interstage_external_sidechain_plain, 0, 1, true, DYX::ChainPath::kPlain)

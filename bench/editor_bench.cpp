@@ -4,8 +4,8 @@
 // the frame's cost as a multiple of the least any drawing of this panel must do.
 
 #include "plugin/DYX.h"
-#include "ui/graphics/ICornerResizerControl.h"
 #include "ui/OffscreenEditor.h"
+#include "ui/graphics/ICornerResizerControl.h"
 
 #include <benchmark/benchmark.h>
 

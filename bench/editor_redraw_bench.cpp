@@ -1,7 +1,7 @@
 // A full redraw of the open editor (every control drawn into the window's image) at draw scale 1
 // and 2, and the display tick of an editor with nothing to draw: what an idle open editor costs.
-#include "bindings/aax/HostSimulator.h"
 #include "bindings/aax/DYXEditorView.h"
+#include "bindings/aax/HostSimulator.h"
 
 #include <benchmark/benchmark.h>
 

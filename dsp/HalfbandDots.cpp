@@ -24,7 +24,8 @@ using Lanes8 = double __attribute__((vector_size(64)));
 
 // Vectors travel by reference only: passing a 32-byte vector by value from code built for the base
 // instruction set would use a different calling convention from code built for AVX2.
-template <typename V> [[gnu::always_inline]] inline void LoadPair(V& sum, const double* newer, const double* older)
+template <typename V>
+[[gnu::always_inline]] inline void LoadPair(V& sum, const double* newer, const double* older)
 {
     V a, b;
     std::memcpy(&a, newer, sizeof a);
@@ -35,7 +36,8 @@ template <typename V> [[gnu::always_inline]] inline void LoadPair(V& sum, const 
 // One output per lane, `kGroups` vectors in flight so that the additions of different groups
 // overlap; the arithmetic of every lane is exactly the scalar definition's.
 template <typename V, int kGroups>
-[[gnu::always_inline]] inline void DotGroups(const double* a, const double* centre, double offset, double* out)
+[[gnu::always_inline]] inline void DotGroups(const double* a, const double* centre, double offset,
+                                             double* out)
 {
     constexpr int kLanes = sizeof(V) / sizeof(double);
     V acc[kGroups];
@@ -67,7 +69,8 @@ template <typename V, int kGroups>
 }
 
 template <typename V>
-[[gnu::always_inline]] inline void Dots(const double* a, const double* centre, double offset, double* out, int n)
+[[gnu::always_inline]] inline void Dots(const double* a, const double* centre, double offset, double* out,
+                                        int n)
 {
     constexpr int kLanes = sizeof(V) / sizeof(double);
     constexpr int kGroups = 4;
@@ -134,13 +137,15 @@ bool OffsetWordsSse2(const double* x, double offset, double* out, int n)
 }
 
 // AVX2 without FMA: the products are rounded before they are added, as in every other path.
-[[gnu::target("avx2")]] void DotsAvx2(const double* a, const double* centre, double offset, double* out, int n)
+[[gnu::target("avx2")]] void DotsAvx2(const double* a, const double* centre, double offset, double* out,
+                                      int n)
 {
     Dots<Lanes4>(a, centre, offset, out, n);
 }
 
 // AVX-512 without FMA either; eight outputs per register.
-[[gnu::target("avx512f")]] void DotsAvx512(const double* a, const double* centre, double offset, double* out, int n)
+[[gnu::target("avx512f")]] void DotsAvx512(const double* a, const double* centre, double offset, double* out,
+                                           int n)
 {
     Dots<Lanes8>(a, centre, offset, out, n);
 }

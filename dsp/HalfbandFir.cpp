@@ -135,7 +135,8 @@ void HalfbandFir::InterpolatePass(const double* x, double* first, double* second
     // every pair sum is the same, so the sum up to the centre is one number.
     bool stuffedOnly = true;
     for (int i = 0; i < 64; ++i)
-        stuffedOnly = stuffedOnly && std::bit_cast<std::uint64_t>(s.second[i]) == std::bit_cast<std::uint64_t>(d1);
+        stuffedOnly =
+            stuffedOnly && std::bit_cast<std::uint64_t>(s.second[i]) == std::bit_cast<std::uint64_t>(d1);
     if (stuffedOnly)
     {
         double beforeCentre = gHalfbandCoeffs[1] * (d1 + d1);

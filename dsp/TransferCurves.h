@@ -63,7 +63,8 @@ inline double LookupCurve(const TransferCurve& curve, double v)
 // from these constants and the same samples).
 inline double LookupDetectorCurve(double v)
 {
-    return ReadCurveSamples(gDetectorCurvePos.samples, kDetectorCurveInMin, kDetectorCurveScale, kDetectorCurveCount, v);
+    return ReadCurveSamples(gDetectorCurvePos.samples, kDetectorCurveInMin, kDetectorCurveScale,
+                            kDetectorCurveCount, v);
 }
 
 // The Interstage stage of the side-chain: a fixed warp maps the unbounded sum onto [0, 1), the curve

@@ -20,6 +20,7 @@ enum class EditorBlockKind
     kForeign,
 };
 
-EditorBlockKind ClassifyEditorBlock(std::int32_t width, std::int32_t height, float scale, const Config& config);
+EditorBlockKind ClassifyEditorBlock(std::int32_t width, std::int32_t height, float scale,
+                                    const Config& config);
 
 } // namespace dyx

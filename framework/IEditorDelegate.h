@@ -29,7 +29,10 @@ public:
     // value as a double in index order, all little-endian (ChunkBuffer), with no header of any kind.
     static constexpr int kEditorStateSize = 12;
     static constexpr int kStoredValueSize = 8;
-    static constexpr int StoredValueOffset(int paramIdx) { return kEditorStateSize + kStoredValueSize * paramIdx; }
+    static constexpr int StoredValueOffset(int paramIdx)
+    {
+        return kEditorStateSize + kStoredValueSize * paramIdx;
+    }
 
     explicit IEditorDelegate(int nParams);
     virtual ~IEditorDelegate() = default;

@@ -43,9 +43,7 @@ const char* ParamKindName(int kind)
     }
 }
 
-IParam::IParam() : mShape(std::make_unique<ShapeLinear>())
-{
-}
+IParam::IParam() : mShape(std::make_unique<ShapeLinear>()) {}
 
 void IParam::DefineFloat(const char* name, double defaultValue, double minimum, double maximum, double step,
                          const char* label, int flags, const char* group, const Shape& shape, int unit,

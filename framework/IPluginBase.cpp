@@ -5,9 +5,7 @@
 namespace dyx
 {
 
-IPluginBase::IPluginBase(const Config& config) : IGEditorDelegate(config.nParams), mConfig(config)
-{
-}
+IPluginBase::IPluginBase(const Config& config) : IGEditorDelegate(config.nParams), mConfig(config) {}
 
 std::string IPluginBase::GetPluginVersionString() const
 {

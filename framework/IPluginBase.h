@@ -30,7 +30,8 @@ public:
     // The whole editor block judged by the panel this plug-in configures (EditorBlockRule).
     bool IsUsableEditorState(const EditorState& state) const override
     {
-        return ClassifyEditorBlock(state.width, state.height, state.scale, mConfig) == EditorBlockKind::kUsable;
+        return ClassifyEditorBlock(state.width, state.height, state.scale, mConfig) ==
+               EditorBlockKind::kUsable;
     }
 
     // Announces a change of one parameter; the plug-in reacts in OnParamChange(index).

@@ -9,15 +9,15 @@
 // result code is the documented one, and each parameter's host value, own value and the chain's
 // cached value agree.
 
-#include "framework/EditorBlockRule.h"
-#include "framework/aax/AAXResult.h"
-#include "framework/EditorControls.h"
 #include "bindings/aax/HostSimulator.h"
+#include "framework/EditorBlockRule.h"
+#include "framework/EditorControls.h"
+#include "framework/aax/AAXResult.h"
 #include "plugin/DYX.h"
 
 #ifdef DYX_FUZZ_HAVE_LV2
-#include "bindings/lv2shared/LV2EditorBlockMessages.h"
 #include "bindings/lv2/LV2Instance.h"
+#include "bindings/lv2shared/LV2EditorBlockMessages.h"
 
 #include <lv2/atom/util.h>
 #endif
@@ -57,9 +57,8 @@ constexpr int kMaxFrames = 20000;
 
 double PickSampleRate(FuzzedDataProvider& in)
 {
-    static constexpr double kRates[] = {44100., 48000., 22050., 96000., 192000., 768000., 8000.,
-                                        11025., 16000., 20000., 0.,     -44100., kNaN,    kInf,
-                                        768001., 1e300};
+    static constexpr double kRates[] = {44100., 48000., 22050., 96000.,  192000., 768000., 8000.,   11025.,
+                                        16000., 20000., 0.,     -44100., kNaN,    kInf,    768001., 1e300};
     if (in.ConsumeBool())
         return in.PickValueInArray(kRates);
     return in.ConsumeFloatingPointInRange(1., 1e6);
@@ -230,13 +229,23 @@ bool MasterBypass(const HostSimulator& host)
 dyx::IEditorDelegate::EditorState PickEditorBlock(FuzzedDataProvider& in)
 {
     static constexpr dyx::IEditorDelegate::EditorState kBlocks[] = {
-        {955, 258, 1.f}, {955, 258, 0.5f}, {955, 258, 2.f}, {0, 0, 0.f},        {-1, -1, -1.f},
-        {477, 516, 1.f}, {1910, 516, 1.f}, {955, 258, 2.5f}, {955, 0, 0.f},     {0, 0, std::numeric_limits<float>::quiet_NaN()},
-        {0x7fffffff, 0x7fffffff, std::numeric_limits<float>::infinity()},         {955, 258, -0.f},
+        {955, 258, 1.f},
+        {955, 258, 0.5f},
+        {955, 258, 2.f},
+        {0, 0, 0.f},
+        {-1, -1, -1.f},
+        {477, 516, 1.f},
+        {1910, 516, 1.f},
+        {955, 258, 2.5f},
+        {955, 0, 0.f},
+        {0, 0, std::numeric_limits<float>::quiet_NaN()},
+        {0x7fffffff, 0x7fffffff, std::numeric_limits<float>::infinity()},
+        {955, 258, -0.f},
     };
     if (in.ConsumeBool())
         return in.PickValueInArray(kBlocks);
-    return {in.ConsumeIntegral<std::int32_t>(), in.ConsumeIntegral<std::int32_t>(), in.ConsumeFloatingPoint<float>()};
+    return {in.ConsumeIntegral<std::int32_t>(), in.ConsumeIntegral<std::int32_t>(),
+            in.ConsumeFloatingPoint<float>()};
 }
 
 // The editor's window as the host would open it now: within the panel's sizes and of its shape.
@@ -247,7 +256,8 @@ void RequirePanelShapedView(const HostSimulator& host)
     Require(size.width >= config.plugMinWidth && size.width <= config.plugMaxWidth);
     Require(size.height >= config.plugMinHeight && size.height <= config.plugMaxHeight);
     // w : h = 955 : 258 up to the rounding of each side.
-    const std::int64_t skew = std::int64_t{size.width} * config.plugHeight - std::int64_t{size.height} * config.plugWidth;
+    const std::int64_t skew =
+        std::int64_t{size.width} * config.plugHeight - std::int64_t{size.height} * config.plugWidth;
     Require(std::llabs(skew) <= config.plugWidth + config.plugHeight);
 }
 
@@ -298,13 +308,14 @@ class LV2AtomPorts
 public:
     LV2AtomPorts()
         : mMapFeature{LV2_URID__map, &mMap},
-          mInstance(dyx::LV2Instance::Create(dyx::LV2Variant::kStereo, 48000., mFeatures)),
-          mMessages(mMap)
+          mInstance(dyx::LV2Instance::Create(dyx::LV2Variant::kStereo, 48000., mFeatures)), mMessages(mMap)
     {
         Require(mInstance != nullptr);
         mMessages.InitForge(mForge);
-        mInstance->ConnectPort(static_cast<std::uint32_t>(mInstance->Layout().EditorInputPort()), mControl.data());
-        mInstance->ConnectPort(static_cast<std::uint32_t>(mInstance->Layout().EditorOutputPort()), mNotify.data());
+        mInstance->ConnectPort(static_cast<std::uint32_t>(mInstance->Layout().EditorInputPort()),
+                               mControl.data());
+        mInstance->ConnectPort(static_cast<std::uint32_t>(mInstance->Layout().EditorOutputPort()),
+                               mNotify.data());
         mInstance->Activate();
     }
 
@@ -345,10 +356,12 @@ public:
             Require(out->atom.size == 0);
             return;
         }
-        Require(out->atom.size >= sizeof(LV2_Atom_Sequence_Body) && sizeof(LV2_Atom) + out->atom.size <= capacity);
+        Require(out->atom.size >= sizeof(LV2_Atom_Sequence_Body) &&
+                sizeof(LV2_Atom) + out->atom.size <= capacity);
         LV2_ATOM_SEQUENCE_FOREACH(out, event)
         {
-            const auto* end = reinterpret_cast<const std::uint8_t*>(&event->body) + lv2_atom_total_size(&event->body);
+            const auto* end =
+                reinterpret_cast<const std::uint8_t*>(&event->body) + lv2_atom_total_size(&event->body);
             Require(end <= reinterpret_cast<const std::uint8_t*>(&out->body) + out->atom.size);
             dyx::IEditorDelegate::EditorState block;
             Require(mMessages.Read(&event->body, lv2_atom_total_size(&event->body), block) ==
@@ -399,8 +412,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double rate = PickSampleRate(in);
     const int announced = PickAnnouncedBlock(in);
     const int result = host.Instantiate(channels, rate, in.ConsumeBool() ? "Fuzz" : nullptr, announced);
-    const bool usable = channels >= 1 && channels <= 2 && rate >= DYX::kMinSampleRate &&
-                        rate <= DYX::kMaxSampleRate;
+    const bool usable =
+        channels >= 1 && channels <= 2 && rate >= DYX::kMinSampleRate && rate <= DYX::kMaxSampleRate;
     Require(usable == (result == dyx::kAAXSuccess));
     if (!usable)
         return 0;

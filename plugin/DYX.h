@@ -74,7 +74,6 @@ public:
     bool SaveState(ChunkBuffer& chunk) const override;
     int LoadState(const ChunkBuffer& chunk, int startPos) override;
 
-
     // Cached parameter values as the chain reads them.
     double CachedInputDb() const { return mInputDb.Get(); }
     double CachedOutputFactor() const { return mOutputFactor.Get(); }
@@ -118,22 +117,26 @@ private:
     // The stages of a slice are built twice from one body: for the base instruction set, and with
     // AVX-512 (twice the registers, three-operand instructions; the same arithmetic, so the same
     // bits) where the processor has it. kWide picks the build.
-    template <bool kWide> void RunSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
+    template <bool kWide>
+    void RunSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
     template <bool kWide> void RunSequentialStages(sample** inputs, int start, int n, const BlockSettings& s);
-    template <bool kWide> void RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s);
+    template <bool kWide>
+    void RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s);
     template <bool kWide> void RunSidechainSum(sample** inputs, int start, int n, const BlockSettings& s);
     template <bool kWide> void RunDetectorAndGain(int from, int to, const BlockSettings& s);
     template <bool kWide>
     void RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
     template <bool kWide>
     void RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
-    [[gnu::always_inline]] inline void InputStage(const double* inL, const double* inR, int n, const BlockSettings& s);
-    [[gnu::always_inline]] inline void SidechainSum(sample** inputs, int start, int n, const BlockSettings& s);
+    [[gnu::always_inline]] inline void InputStage(const double* inL, const double* inR, int n,
+                                                  const BlockSettings& s);
+    [[gnu::always_inline]] inline void SidechainSum(sample** inputs, int start, int n,
+                                                    const BlockSettings& s);
     [[gnu::always_inline]] inline void DetectorAndGain(int from, int to, const BlockSettings& s);
     [[gnu::always_inline]] inline void GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
                                                          const BlockSettings& s);
-    [[gnu::always_inline]] inline void GainStageOversampled(sample** inputs, sample** outputs, int start, int n,
-                                                            const BlockSettings& s);
+    [[gnu::always_inline]] inline void GainStageOversampled(sample** inputs, sample** outputs, int start,
+                                                            int n, const BlockSettings& s);
     class OutputPass;
     void RecoverFromNonFiniteState(bool oversampled);
     void PublishMeter(double reading);
@@ -195,11 +198,11 @@ private:
         double envelope[kSliceFrames];
         double gainReductionDb[kSliceFrames];
         double gain[kSliceFrames];
-        double offset[kSliceFrames]; // the anti-denormal offset of each sample
+        double offset[kSliceFrames];         // the anti-denormal offset of each sample
         std::int64_t bypassOn[kSliceFrames]; // all bits set where the frame read Bypass as on, else 0
-        double upFirst[kSliceFrames];  // oversampling: the up-sampler's outputs of both sub-steps,
-        double upSecond[kSliceFrames]; // then the gain stage's
-        double wetL[kSliceFrames];     // oversampling: the down-sampler's kept outputs
+        double upFirst[kSliceFrames];        // oversampling: the up-sampler's outputs of both sub-steps,
+        double upSecond[kSliceFrames];       // then the gain stage's
+        double wetL[kSliceFrames];           // oversampling: the down-sampler's kept outputs
         double wetR[kSliceFrames];
         double dryL[kSliceFrames]; // oversampling: the delayed dry signal
         double dryR[kSliceFrames];

@@ -22,11 +22,13 @@ using namespace chain;
 // Each stage's two builds; the bodies follow.
 #define DYX_WIDE [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]]
 
-template <> void DYX::RunInputStage<false>(const double* inL, const double* inR, int n, const BlockSettings& s)
+template <>
+void DYX::RunInputStage<false>(const double* inL, const double* inR, int n, const BlockSettings& s)
 {
     InputStage(inL, inR, n, s);
 }
-template <> DYX_WIDE void DYX::RunInputStage<true>(const double* inL, const double* inR, int n, const BlockSettings& s)
+template <>
+DYX_WIDE void DYX::RunInputStage<true>(const double* inL, const double* inR, int n, const BlockSettings& s)
 {
     InputStage(inL, inR, n, s);
 }
@@ -34,7 +36,8 @@ template <> void DYX::RunSidechainSum<false>(sample** inputs, int start, int n, 
 {
     SidechainSum(inputs, start, n, s);
 }
-template <> DYX_WIDE void DYX::RunSidechainSum<true>(sample** inputs, int start, int n, const BlockSettings& s)
+template <>
+DYX_WIDE void DYX::RunSidechainSum<true>(sample** inputs, int start, int n, const BlockSettings& s)
 {
     SidechainSum(inputs, start, n, s);
 }
@@ -47,7 +50,8 @@ template <> DYX_WIDE void DYX::RunDetectorAndGain<true>(int from, int to, const 
     DetectorAndGain(from, to, s);
 }
 template <>
-void DYX::RunGainStageBaseRate<false>(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+void DYX::RunGainStageBaseRate<false>(sample** inputs, sample** outputs, int start, int n,
+                                      const BlockSettings& s)
 {
     GainStageBaseRate(inputs, outputs, start, n, s);
 }
@@ -58,7 +62,8 @@ DYX_WIDE void DYX::RunGainStageBaseRate<true>(sample** inputs, sample** outputs,
     GainStageBaseRate(inputs, outputs, start, n, s);
 }
 template <>
-void DYX::RunGainStageOversampled<false>(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+void DYX::RunGainStageOversampled<false>(sample** inputs, sample** outputs, int start, int n,
+                                         const BlockSettings& s)
 {
     GainStageOversampled(inputs, outputs, start, n, s);
 }
@@ -79,7 +84,8 @@ void DYX::RenderSlice(sample** inputs, sample** outputs, int start, int n, const
         RunSlice<false>(inputs, outputs, start, n, s);
 }
 
-template <bool kWide> void DYX::RunSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
+template <bool kWide>
+void DYX::RunSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
     RunSequentialStages<kWide>(inputs, start, n, s);
     if (s.oversampled)
@@ -151,7 +157,8 @@ void DYX::DetectorAndGain(int from, int to, const BlockSettings& s)
         SameWordLanes envelope = BothLanes(detector.envelope);
         for (int i = from; i < to; ++i)
         {
-            envelope = DYXCOMP::SmoothWithoutHold(envelope, DYXCOMP::DetectorLevel(v.envelope[i]), attack, release);
+            envelope =
+                DYXCOMP::SmoothWithoutHold(envelope, DYXCOMP::DetectorLevel(v.envelope[i]), attack, release);
             v.envelope[i] = envelope[0];
         }
         detector.envelope = envelope[0];
@@ -212,8 +219,10 @@ void DYX::InputStage(const double* inL, const double* inR, int n, const BlockSet
         for (int i = 0; i < n; ++i)
         {
             const double g = v.offset[i];
-            v.inL[i] = AddHarmonics(mInBandpassL.Process(static_cast<float>(inL[i] + g)), s.harmonics1, s.harmonics2);
-            v.inR[i] = AddHarmonics(mInBandpassR.Process(static_cast<float>(inR[i] + g)), s.harmonics1, s.harmonics2);
+            v.inL[i] = AddHarmonics(mInBandpassL.Process(static_cast<float>(inL[i] + g)), s.harmonics1,
+                                    s.harmonics2);
+            v.inR[i] = AddHarmonics(mInBandpassR.Process(static_cast<float>(inR[i] + g)), s.harmonics1,
+                                    s.harmonics2);
         }
         return;
     }
@@ -301,8 +310,10 @@ void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
     for (; i + 2 <= n; i += 2)
     {
         const Pair gain = LoadPair(v.gain + i);
-        const Pair wetL = s.outputFactor * AddHarmonics(LoadPair(v.inL + i) * gain, s.harmonics1, s.harmonics2);
-        const Pair wetR = s.outputFactor * AddHarmonics(LoadPair(v.inR + i) * gain, s.harmonics1, s.harmonics2);
+        const Pair wetL =
+            s.outputFactor * AddHarmonics(LoadPair(v.inL + i) * gain, s.harmonics1, s.harmonics2);
+        const Pair wetR =
+            s.outputFactor * AddHarmonics(LoadPair(v.inR + i) * gain, s.harmonics1, s.harmonics2);
         pass.Pair2(i, wetL, wetR, LoadPair(inL + i), LoadPair(inR + i));
     }
     for (; i < n; ++i)
@@ -325,8 +336,10 @@ void DYX::GainStageOversampled(sample** inputs, sample** outputs, int start, int
         // build has, each lane exactly as one sample.
         for (int i = 0; i < n; ++i)
         {
-            v.upFirst[i] = AddHarmonics(v.upFirst[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
-            v.upSecond[i] = AddHarmonics(v.upSecond[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
+            v.upFirst[i] =
+                AddHarmonics(v.upFirst[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
+            v.upSecond[i] =
+                AddHarmonics(v.upSecond[i] * v.gain[i], s.harmonics1, s.harmonics2) * kOversamplingGain;
         }
         down.Decimate(v.upFirst, v.upSecond, wet, n);
     };
@@ -341,8 +354,8 @@ void DYX::GainStageOversampled(sample** inputs, sample** outputs, int start, int
     OutputPass pass(*this, inputs, outputs, start, s);
     int i = 0;
     for (; i + 2 <= n; i += 2)
-        pass.Pair2(i, s.outputFactor * LoadPair(v.wetL + i), s.outputFactor * LoadPair(v.wetR + i), LoadPair(v.dryL + i),
-                   LoadPair(v.dryR + i));
+        pass.Pair2(i, s.outputFactor * LoadPair(v.wetL + i), s.outputFactor * LoadPair(v.wetR + i),
+                   LoadPair(v.dryL + i), LoadPair(v.dryR + i));
     for (; i < n; ++i)
         pass.One(i, s.outputFactor * v.wetL[i], s.outputFactor * v.wetR[i], v.dryL[i], v.dryR[i]);
 }

@@ -24,10 +24,10 @@ void DYX::RenderSamples(sample** inputs, sample** outputs, int nFrames, const Bl
         const double g = mAntiDenormalOffset;
 
         // Input stage: every filter boundary is single precision.
-        const double sL = AddHarmonics(mInBandpassL.Process(static_cast<float>(inputs[0][i] + g)), harmonics1,
-                                       harmonics2);
-        const double sR = AddHarmonics(mInBandpassR.Process(static_cast<float>(inputs[1][i] + g)), harmonics1,
-                                       harmonics2);
+        const double sL =
+            AddHarmonics(mInBandpassL.Process(static_cast<float>(inputs[0][i] + g)), harmonics1, harmonics2);
+        const double sR =
+            AddHarmonics(mInBandpassR.Process(static_cast<float>(inputs[1][i] + g)), harmonics1, harmonics2);
 
         // Side-chain source
         const double scL = s.externalSidechain ? inputs[2][i] : sL;
@@ -56,13 +56,17 @@ void DYX::RenderSamples(sample** inputs, sample** outputs, int nFrames, const Bl
             // Zero-stuffed 2x: the factor 2 restores the level the stuffing halves; the second
             // sub-sample's output is dropped (decimation).
             pL = mDownsamplerL.Process(
-                AddHarmonics(mUpsamplerL.Process(sL) * mCurrentGain, harmonics1, harmonics2) * kOversamplingGain);
+                AddHarmonics(mUpsamplerL.Process(sL) * mCurrentGain, harmonics1, harmonics2) *
+                kOversamplingGain);
             pR = mDownsamplerR.Process(
-                AddHarmonics(mUpsamplerR.Process(sR) * mCurrentGain, harmonics1, harmonics2) * kOversamplingGain);
+                AddHarmonics(mUpsamplerR.Process(sR) * mCurrentGain, harmonics1, harmonics2) *
+                kOversamplingGain);
             mDownsamplerL.Process(
-                AddHarmonics(mUpsamplerL.Process(0.) * mCurrentGain, harmonics1, harmonics2) * kOversamplingGain);
+                AddHarmonics(mUpsamplerL.Process(0.) * mCurrentGain, harmonics1, harmonics2) *
+                kOversamplingGain);
             mDownsamplerR.Process(
-                AddHarmonics(mUpsamplerR.Process(0.) * mCurrentGain, harmonics1, harmonics2) * kOversamplingGain);
+                AddHarmonics(mUpsamplerR.Process(0.) * mCurrentGain, harmonics1, harmonics2) *
+                kOversamplingGain);
             dryL = mDryDelayL.Process(inputs[0][i], kDryDelayLength);
             dryR = mDryDelayR.Process(inputs[1][i], kDryDelayLength);
         }

@@ -12,10 +12,10 @@ namespace dyx
 // preset's gain reduction on it, so that what the presets promise is checked, not remembered.
 enum class PresetMaterial
 {
-    kDrums,    // the demo's kit alone: kick, snare, hats (stereo)
-    kBass,     // the demo's bass line alone (mono)
-    kVoice,    // a voice-like line: vowels with uneven loudness and sibilants (mono)
-    kFullMix,  // drums, bass, a chord pad and the voice (stereo)
+    kDrums,   // the demo's kit alone: kick, snare, hats (stereo)
+    kBass,    // the demo's bass line alone (mono)
+    kVoice,   // a voice-like line: vowels with uneven loudness and sibilants (mono)
+    kFullMix, // drums, bass, a chord pad and the voice (stereo)
 };
 
 // What the documentation calls each material.

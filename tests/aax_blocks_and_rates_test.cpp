@@ -163,9 +163,9 @@ TEST(AAXSampleRates, RatesAboveTheHighestAreRefusedLikeTooLowOnes)
         double rate;
         bool accepted;
     };
-    for (const Case c : {Case{DYX::kMaxSampleRate, true}, Case{384000., true},
-                         Case{std::nextafter(DYX::kMaxSampleRate, 1e9), false}, Case{1e6, false},
-                         Case{1e300, false}})
+    for (const Case c :
+         {Case{DYX::kMaxSampleRate, true}, Case{384000., true},
+          Case{std::nextafter(DYX::kMaxSampleRate, 1e9), false}, Case{1e6, false}, Case{1e300, false}})
     {
         SCOPED_TRACE(c.rate);
         HostSimulator host;

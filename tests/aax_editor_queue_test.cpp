@@ -2,8 +2,8 @@
 // whole path through the host simulator, with and without an open editor, a full queue, and host,
 // audio and timer threads at once.
 
-#include "framework/EditorParamQueue.h"
 #include "bindings/aax/HostSimulator.h"
+#include "framework/EditorParamQueue.h"
 #include "framework/Timer.h"
 #include "plugin/DYX.h"
 

@@ -44,7 +44,8 @@ Wav Tone(int channels, int frames, int bitsPerSample = 32)
 {
     Wav wav;
     wav.bitsPerSample = bitsPerSample;
-    wav.channels.assign(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(frames)));
+    wav.channels.assign(static_cast<std::size_t>(channels),
+                        std::vector<float>(static_cast<std::size_t>(frames)));
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
             wav.channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = static_cast<float>(
@@ -155,8 +156,8 @@ struct NullCase
 
 std::string NullCaseName(const NullCase& c)
 {
-    std::string name = "Pcm" + std::to_string(c.bits) + (c.channels == 1 ? "Mono" : "Stereo") +
-                       (c.raw ? "Raw" : "Aligned");
+    std::string name =
+        "Pcm" + std::to_string(c.bits) + (c.channels == 1 ? "Mono" : "Stereo") + (c.raw ? "Raw" : "Aligned");
     for (const char* p = c.passThrough; *p; ++p)
         if (std::isalnum(static_cast<unsigned char>(*p)))
             name += *p;
@@ -183,10 +184,9 @@ TEST_P(NullTest, IntegerInputComesBackBitForBit)
     const NullCase& c = GetParam();
     const std::vector<std::int32_t> codes = AllKindsOfCodes(c.bits, c.channels, 6000);
     WriteBytes("in.wav", IntegerWavBytes(c.bits, c.channels, codes));
-    const std::string format =
-        std::string(c.format) == "same" ? "same" : (c.bits == 16 ? "pcm16" : "pcm24");
-    std::vector<std::string> args = {"render", "in.wav", "out.wav", "--set", c.passThrough, "--set", "Input=40",
-                                     "--format", format};
+    const std::string format = std::string(c.format) == "same" ? "same" : (c.bits == 16 ? "pcm16" : "pcm24");
+    std::vector<std::string> args = {"render", "in.wav",   "out.wav",  "--set", c.passThrough,
+                                     "--set",  "Input=40", "--format", format};
     if (c.raw)
         args.push_back("--raw");
     const ToolRun run = Run(args);
@@ -213,13 +213,14 @@ TEST_F(BatchTest, SameFormatFollowsEachInputAndOneFileStaysFloat)
     for (const auto& e : expected)
     {
         EXPECT_EQ(Read(std::string("out/") + e.name + ".wav").bitsPerSample, e.bits) << e.name;
-        const ToolRun same = Run({"render", std::string(e.name) + ".wav", std::string(e.name) + "-same.wav",
-                                  "--format", "same"});
+        const ToolRun same = Run(
+            {"render", std::string(e.name) + ".wav", std::string(e.name) + "-same.wav", "--format", "same"});
         ASSERT_EQ(same.status, 0) << same.err;
         EXPECT_EQ(Bytes(std::string(e.name) + "-same.wav"), Bytes(std::string("out/") + e.name + ".wav"))
             << e.name;
         // One file without --format keeps writing float, as scripts expect.
-        ASSERT_EQ(Run({"render", std::string(e.name) + ".wav", std::string(e.name) + "-default.wav"}).status, 0);
+        ASSERT_EQ(Run({"render", std::string(e.name) + ".wav", std::string(e.name) + "-default.wav"}).status,
+                  0);
         EXPECT_EQ(Read(std::string(e.name) + "-default.wav").bitsPerSample, 32) << e.name;
     }
     // --format still wins in a batch.
@@ -241,10 +242,10 @@ TEST_F(BatchTest, EveryFileRendersAsItWouldAloneAndATableSaysHow)
     EXPECT_EQ(folder.Names("out"), (std::vector<std::string>{"one-dyx.wav", "three-dyx.wav", "two-dyx.wav"}));
     for (const char* name : {"one", "two", "three"})
     {
-        ASSERT_EQ(Run({"render", std::string(name) + ".wav", std::string(name) + "-alone.wav", "--set",
-                       "Input=30"})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            Run({"render", std::string(name) + ".wav", std::string(name) + "-alone.wav", "--set", "Input=30"})
+                .status,
+            0);
         EXPECT_EQ(Bytes(std::string("out/") + name + "-dyx.wav"), Bytes(std::string(name) + "-alone.wav"))
             << name;
         EXPECT_TRUE(Contains(run.out, std::string(name) + ".wav")) << run.out;
@@ -343,8 +344,12 @@ const RefusedCase kRefusedCases[] = {
     {"MeterInABatch", {"render", "a/x.wav", "-o", "out", "--meter", "m.csv"}, "--meter writes one file"},
     {"PlotInABatch", {"render", "a/x.wav", "-o", "out", "--plot", "p.png"}, "--plot writes one file"},
     {"SuffixWithAFolder", {"render", "a/x.wav", "-o", "out", "--suffix", "/x"}, "--suffix /x: is added"},
-    {"SuffixAlone", {"render", "a/x.wav", "y.wav", "--suffix", "-dyx"}, "--suffix names the outputs of a batch"},
-    {"OutDirIsAFile", {"render", "a/x.wav", "-o", "a/x.wav"}, "--out-dir a/x.wav: exists and is not a folder"},
+    {"SuffixAlone",
+     {"render", "a/x.wav", "y.wav", "--suffix", "-dyx"},
+     "--suffix names the outputs of a batch"},
+    {"OutDirIsAFile",
+     {"render", "a/x.wav", "-o", "a/x.wav"},
+     "--out-dir a/x.wav: exists and is not a folder"},
     {"ThreeFilesWithoutAFolder",
      {"render", "a/x.wav", "b/x.wav", "c.wav"},
      "3 files given: render takes IN OUT, or IN... --out-dir DIR"},
@@ -390,8 +395,8 @@ TEST_F(BatchTest, JobsFromOneToMoreThanFilesGiveTheSameBytes)
     for (const char* jobs : {"1", "2", "7"})
     {
         const std::string out = std::string("out") + jobs;
-        const ToolRun run =
-            Run({"render", "f0.wav", "f1.wav", "f2.wav", "f3.wav", "-o", out, "--jobs", jobs, "--set", "Input=35"});
+        const ToolRun run = Run({"render", "f0.wav", "f1.wav", "f2.wav", "f3.wav", "-o", out, "--jobs", jobs,
+                                 "--set", "Input=35"});
         ASSERT_EQ(run.status, 0) << run.err;
         std::vector<std::string> bytes;
         for (const std::string& name : folder.Names(out))
@@ -430,9 +435,10 @@ TEST_F(BatchTest, InterruptionRemovesEveryUnfinishedFileOfTheBatch)
         for (const std::string& name : folder.Names("out"))
         {
             std::error_code error;
-            growing += (name[0] == '.' && std::filesystem::file_size(folder / ("out/" + name), error) > (1u << 18))
-                           ? 1
-                           : 0;
+            growing +=
+                (name[0] == '.' && std::filesystem::file_size(folder / ("out/" + name), error) > (1u << 18))
+                    ? 1
+                    : 0;
         }
         return growing == 2;
     };
@@ -482,7 +488,8 @@ TEST_F(BatchTest, StandardInputFeedsInOrSidechainButNotBoth)
     const std::string dyx = "\"$DYX\" render ";
     ASSERT_EQ(Shell(dyx + "in.wav by-name.wav --sidechain key.wav --set Sidechain=On -q").status, 0);
     ASSERT_EQ(Shell(dyx + "- from-stdin.wav --sidechain key.wav --set Sidechain=On -q < in.wav").status, 0);
-    ASSERT_EQ(Shell(dyx + "in.wav key-from-stdin.wav --sidechain - --set Sidechain=On -q < key.wav").status, 0);
+    ASSERT_EQ(Shell(dyx + "in.wav key-from-stdin.wav --sidechain - --set Sidechain=On -q < key.wav").status,
+              0);
     EXPECT_EQ(Bytes("from-stdin.wav"), Bytes("by-name.wav"));
     EXPECT_EQ(Bytes("key-from-stdin.wav"), Bytes("by-name.wav"));
 

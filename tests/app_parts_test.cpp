@@ -92,11 +92,34 @@ TEST(AppParameterAssignment, ResolvesNamesIndicesNumbersAndTexts)
 TEST(AppParameterAssignment, RefusesWhatCannotBeRead)
 {
     const DYX plugin;
-    for (const char* text : {"Input", "=3", "Treble=1", "10=0", "15=1", "-1=0", "Input=", "Input=abc",
-                             "Input=nan", "Input=inf", "Input=-infinity", "Input=1e999", "Input=3 ms",
-                             "Ratio=3:1", "Input=0x10", "Input=+-5", "Input=++5", "Output=+-3 dB",
-                             "Bypass=On", "bypass=off", "Bypass=TRUE", "Bypass=no", "11=On", "Input=On",
-                             "Ratio=yes", "Mix=off", "Power=maybe", "Oversampling=enabled"})
+    for (const char* text : {"Input",
+                             "=3",
+                             "Treble=1",
+                             "10=0",
+                             "15=1",
+                             "-1=0",
+                             "Input=",
+                             "Input=abc",
+                             "Input=nan",
+                             "Input=inf",
+                             "Input=-infinity",
+                             "Input=1e999",
+                             "Input=3 ms",
+                             "Ratio=3:1",
+                             "Input=0x10",
+                             "Input=+-5",
+                             "Input=++5",
+                             "Output=+-3 dB",
+                             "Bypass=On",
+                             "bypass=off",
+                             "Bypass=TRUE",
+                             "Bypass=no",
+                             "11=On",
+                             "Input=On",
+                             "Ratio=yes",
+                             "Mix=off",
+                             "Power=maybe",
+                             "Oversampling=enabled"})
     {
         try
         {
@@ -566,7 +589,6 @@ TEST(AppDemoProgramme, SameSamplesEveryTime)
 
 } // namespace
 
-
 TEST(AppLoopedInput, ShortFilesLoopInMemoryWithoutTheFile)
 {
     struct Case
@@ -575,8 +597,8 @@ TEST(AppLoopedInput, ShortFilesLoopInMemoryWithoutTheFile)
         int block;
     };
     const Case cases[] = {
-        {{0.25f}, 512},                         // one frame: every frame of every block is it
-        {{0.1f, -0.2f, 0.3f}, 512},             // wraps within a block, at no block boundary
+        {{0.25f}, 512},                            // one frame: every frame of every block is it
+        {{0.1f, -0.2f, 0.3f}, 512},                // wraps within a block, at no block boundary
         {{0.5f, -0.5f, 0.25f, -0.25f, 0.125f}, 2}, // blocks shorter than the file
     };
     for (const Case& c : cases)

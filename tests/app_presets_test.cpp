@@ -110,7 +110,8 @@ TEST(FactoryPresetTable, ChunkIsThePluginsOwnStateWithAZeroEditorBlock)
         SCOPED_TRACE(preset.name);
         const std::vector<std::uint8_t> chunk = FactoryPresetChunk(preset);
         ASSERT_EQ(chunk.size(), 132u);
-        EXPECT_EQ(std::vector<std::uint8_t>(chunk.begin(), chunk.begin() + 12), std::vector<std::uint8_t>(12, 0));
+        EXPECT_EQ(std::vector<std::uint8_t>(chunk.begin(), chunk.begin() + 12),
+                  std::vector<std::uint8_t>(12, 0));
         for (int i = 0; i < kNumParams; ++i)
         {
             double expected = defaults.GetParam(i)->GetDefault();
@@ -226,7 +227,8 @@ TEST_F(AppPresets, ListShowsEveryPresetWithItsPurposeAndSettings)
     ASSERT_EQ(run.status, 0) << run.err;
     for (const FactoryPreset& preset : FactoryPresets())
     {
-        EXPECT_NE(run.out.find(std::string(preset.name) + " (tuned on " + PresetMaterialName(preset.material) + ")"),
+        EXPECT_NE(run.out.find(std::string(preset.name) + " (tuned on " +
+                               PresetMaterialName(preset.material) + ")"),
                   std::string::npos)
             << run.out;
         EXPECT_NE(run.out.find(preset.purpose), std::string::npos);
@@ -254,7 +256,8 @@ TEST_F(AppPresets, JsonHoldsEveryDeclaredValueAsTheChunkStoresIt)
         {
             if (i != kMeter)
             {
-                EXPECT_EQ(list[p]["values"][plugin.GetParam(i)->GetName()].get<double>(), StoredValue(chunk, i))
+                EXPECT_EQ(list[p]["values"][plugin.GetParam(i)->GetName()].get<double>(),
+                          StoredValue(chunk, i))
                     << preset.name << " " << i;
             }
         }
@@ -283,7 +286,8 @@ TEST_F(AppPresets, ExportWritesEveryChunkAndReplacesOnlyWithForce)
     EXPECT_FALSE(std::filesystem::exists(folder / "factory/bass-control.dyxstate"));
 
     ASSERT_EQ(Run({"presets", "--export", "factory", "--force", "--quiet"}).status, 0);
-    EXPECT_EQ(FileBytes(folder / "factory/de-esser.dyxstate"), FactoryPresetChunk(FindFactoryPreset("De-Esser")));
+    EXPECT_EQ(FileBytes(folder / "factory/de-esser.dyxstate"),
+              FactoryPresetChunk(FindFactoryPreset("De-Esser")));
 
     // `dyx state` reads an exported preset as a complete one.
     const ToolRun state = Run({"state", "factory/de-esser.dyxstate"});
@@ -300,14 +304,16 @@ TEST_F(AppPresets, RenderWithAPresetEqualsTheExportedFileAndTheOrderIsPresetStat
     ASSERT_TRUE(WriteWav(folder / "voice.wav", MaterialWav(PresetMaterial::kVoice)));
     ASSERT_EQ(Run({"presets", "--export", "factory"}).status, 0);
     ASSERT_EQ(Run({"render", "voice.wav", "a.wav", "--preset", "vocal", "--quiet"}).status, 0);
-    ASSERT_EQ(Run({"render", "voice.wav", "b.wav", "--state", "factory/vocal-leveller.dyxstate", "--quiet"}).status,
-              0);
+    ASSERT_EQ(
+        Run({"render", "voice.wav", "b.wav", "--state", "factory/vocal-leveller.dyxstate", "--quiet"}).status,
+        0);
     EXPECT_TRUE(SameBits(Read("a.wav"), Read("b.wav")));
     ASSERT_EQ(Run({"render", "voice.wav", "plain.wav", "--quiet"}).status, 0);
     EXPECT_FALSE(SameBits(Read("a.wav"), Read("plain.wav")));
 
-    const ToolRun run = Run({"render", "voice.wav", "c.wav", "--preset", "DE-ESSER", "--state",
-                             "factory/bass-control.dyxstate", "--set", "Input=3", "--save-state", "c.dyxstate"});
+    const ToolRun run =
+        Run({"render", "voice.wav", "c.wav", "--preset", "DE-ESSER", "--state",
+             "factory/bass-control.dyxstate", "--set", "Input=3", "--save-state", "c.dyxstate"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::uint8_t> saved = FileBytes(folder / "c.dyxstate");
     ASSERT_EQ(saved.size(), 132u);
@@ -365,7 +371,8 @@ TEST_F(AppPresets, MeasurementAgreesWithTheRenderSummary)
     ASSERT_NE(at, std::string::npos);
     const std::string line = generated.str().substr(at, generated.str().find('\n', at) - at);
     EXPECT_NE(line.find("| " + m[2].str() + " dB | " + m[1].str() + " dB |"), std::string::npos)
-        << line << "\n" << run.out;
+        << line << "\n"
+        << run.out;
 }
 
 #endif

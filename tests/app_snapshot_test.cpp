@@ -8,11 +8,11 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <cstring>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,16 +139,13 @@ TEST_F(SnapshotTest, AnEditorBlockTheEditorNeverWritesIsIgnoredAsAWhole)
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {955, 258, 1.5f, 1432, 387},  // the editor's own: taken
-        {955, 258, 0.5f, 477, 129},
-        {0, 0, 0.f, 955, 258},        // not set
-        {477, 516, 1.f, 955, 258},    // the aspect broken: half the panel cropped, blank below
-        {1910, 516, 1.f, 955, 258},
-        {-1, -1, -1.f, 955, 258},
-        {INT_MAX, INT_MAX, inf, 955, 258},
-        {0, 0, std::numeric_limits<float>::quiet_NaN(), 955, 258},
-        {955, 258, 3.f, 955, 258},    // a scale the editor never takes
-        {955, 0, 0.f, 955, 258},      // a short chunk's block
+        {955, 258, 1.5f, 1432, 387},                              // the editor's own: taken
+        {955, 258, 0.5f, 477, 129},        {0, 0, 0.f, 955, 258}, // not set
+        {477, 516, 1.f, 955, 258}, // the aspect broken: half the panel cropped, blank below
+        {1910, 516, 1.f, 955, 258},        {-1, -1, -1.f, 955, 258},
+        {INT_MAX, INT_MAX, inf, 955, 258}, {0, 0, std::numeric_limits<float>::quiet_NaN(), 955, 258},
+        {955, 258, 3.f, 955, 258}, // a scale the editor never takes
+        {955, 0, 0.f, 955, 258},   // a short chunk's block
     };
     for (const Case& c : cases)
     {

@@ -27,10 +27,10 @@ std::uint64_t Bits(double x)
 
 enum class Start
 {
-    kFresh,           // cleared: the stuffed words in the line are zeros, not offsets
-    kSteady,          // many pairs already run: the stuffed words are all the offset
-    kOddPhase,        // one call more than whole pairs: the streams are swapped
-    kOutsizedInLine,  // an overflowing word still in the line
+    kFresh,          // cleared: the stuffed words in the line are zeros, not offsets
+    kSteady,         // many pairs already run: the stuffed words are all the offset
+    kOddPhase,       // one call more than whole pairs: the streams are swapped
+    kOutsizedInLine, // an overflowing word still in the line
 };
 
 enum class Signal
@@ -44,10 +44,14 @@ const char* Name(Start s)
 {
     switch (s)
     {
-    case Start::kFresh: return "Fresh";
-    case Start::kSteady: return "Steady";
-    case Start::kOddPhase: return "OddPhase";
-    case Start::kOutsizedInLine: return "OutsizedInLine";
+    case Start::kFresh:
+        return "Fresh";
+    case Start::kSteady:
+        return "Steady";
+    case Start::kOddPhase:
+        return "OddPhase";
+    case Start::kOutsizedInLine:
+        return "OutsizedInLine";
     }
     return "";
 }
@@ -56,9 +60,12 @@ const char* Name(Signal s)
 {
     switch (s)
     {
-    case Signal::kNoise: return "Noise";
-    case Signal::kHardValues: return "HardValues";
-    case Signal::kTiny: return "Tiny";
+    case Signal::kNoise:
+        return "Noise";
+    case Signal::kHardValues:
+        return "HardValues";
+    case Signal::kTiny:
+        return "Tiny";
     }
     return "";
 }
@@ -69,8 +76,12 @@ std::vector<double> MakeSignal(Signal kind, int length, unsigned seed)
     if (kind == Signal::kHardValues)
     {
         // Around the outsized bound too: the largest word below 2^1023 is still summed in streams.
-        const double hard[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                               0x1p1023, -std::numeric_limits<double>::max(), 1e300, -0x1.fffffffffffffp1022};
+        const double hard[] = {std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(),
+                               0x1p1023,
+                               -std::numeric_limits<double>::max(),
+                               1e300,
+                               -0x1.fffffffffffffp1022};
         std::size_t next = 0;
         for (int n = 211; n < length; n += 331)
             x[static_cast<std::size_t>(n)] = hard[next++ % std::size(hard)];
@@ -78,7 +89,8 @@ std::vector<double> MakeSignal(Signal kind, int length, unsigned seed)
     if (kind == Signal::kTiny)
     {
         for (int n = 0; n < length; ++n)
-            x[static_cast<std::size_t>(n)] = (n / 400) % 2 == 0 ? 0.0 : x[static_cast<std::size_t>(n)] * 1e-310;
+            x[static_cast<std::size_t>(n)] =
+                (n / 400) % 2 == 0 ? 0.0 : x[static_cast<std::size_t>(n)] * 1e-310;
     }
     return x;
 }
@@ -148,21 +160,25 @@ TEST_P(DspHalfbandPairs, InterpolateEqualsProcessThenProcessOfZero)
     std::size_t done = 0;
     for (int b = 0; done < x.size(); ++b)
     {
-        const int n = static_cast<int>(std::min<std::size_t>(kLengths[b % std::size(kLengths)], x.size() - done));
+        const int n =
+            static_cast<int>(std::min<std::size_t>(kLengths[b % std::size(kLengths)], x.size() - done));
         fast.Interpolate(x.data() + done, first.data() + done, second.data() + done, n);
         for (int k = 0; k < n; ++k)
         {
             const std::size_t t = done + static_cast<std::size_t>(k);
             const double p0 = plain.Process(x[t]);
             const double p1 = plain.Process(0.0);
-            ASSERT_EQ(Bits(first[t]), Bits(p0)) << "first sub-sample of pair " << t << " (block of " << n << ")";
-            ASSERT_EQ(Bits(second[t]), Bits(p1)) << "second sub-sample of pair " << t << " (block of " << n << ")";
+            ASSERT_EQ(Bits(first[t]), Bits(p0))
+                << "first sub-sample of pair " << t << " (block of " << n << ")";
+            ASSERT_EQ(Bits(second[t]), Bits(p1))
+                << "second sub-sample of pair " << t << " (block of " << n << ")";
         }
         done += static_cast<std::size_t>(n);
     }
     // The line left behind is the same too: single calls afterwards agree.
     for (int k = 0; k < 300; ++k)
-        ASSERT_EQ(Bits(fast.Process(k % 3 == 0 ? 0.5 : 0.0)), Bits(plain.Process(k % 3 == 0 ? 0.5 : 0.0))) << k;
+        ASSERT_EQ(Bits(fast.Process(k % 3 == 0 ? 0.5 : 0.0)), Bits(plain.Process(k % 3 == 0 ? 0.5 : 0.0)))
+            << k;
     EXPECT_EQ(fast.IsFinite(), plain.IsFinite());
 }
 
@@ -177,8 +193,8 @@ TEST_P(DspHalfbandPairs, DecimateEqualsTwoProcessCallsKeepingTheFirst)
     std::size_t done = 0;
     for (int b = 0; done < first.size(); ++b)
     {
-        const int n =
-            static_cast<int>(std::min<std::size_t>(kLengths[(b + 5) % std::size(kLengths)], first.size() - done));
+        const int n = static_cast<int>(
+            std::min<std::size_t>(kLengths[(b + 5) % std::size(kLengths)], first.size() - done));
         fast.Decimate(first.data() + done, second.data() + done, out.data() + done, n);
         for (int k = 0; k < n; ++k)
         {
@@ -201,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::Values(Signal::kNoise, Signal::kHardValues, Signal::kTiny)),
     [](const testing::TestParamInfo<Case>& info)
     {
-        return std::string(SimdLevelName(std::get<0>(info.param))) + "_" +
-               Name(std::get<1>(info.param)) + "_" + Name(std::get<2>(info.param));
+        return std::string(SimdLevelName(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param)) +
+               "_" + Name(std::get<2>(info.param));
     });
 
 // The offset words that fill the streams, and the check that sends outsized runs to the per-call
@@ -224,9 +240,12 @@ TEST(DspHalfbandPairs, OffsetWordsFindEveryOutsizedWord)
             for (int k = 0; k < n; ++k)
                 x[static_cast<std::size_t>(k)] = k % 2 == 0 ? 0.25 * k : -largestWithin;
             std::vector<double> out(x.size());
-            ASSERT_TRUE(HalfbandOffsetWords(x.data(), 1e-15, out.data(), n)) << SimdLevelName(level) << " " << n;
+            ASSERT_TRUE(HalfbandOffsetWords(x.data(), 1e-15, out.data(), n))
+                << SimdLevelName(level) << " " << n;
             for (int k = 0; k < n; ++k)
-                ASSERT_EQ(Bits(out[static_cast<std::size_t>(k)]), Bits(x[static_cast<std::size_t>(k)] + 1e-15)) << k;
+                ASSERT_EQ(Bits(out[static_cast<std::size_t>(k)]),
+                          Bits(x[static_cast<std::size_t>(k)] + 1e-15))
+                    << k;
             for (int at = 0; at < n; ++at)
             {
                 for (double h : hard)

@@ -132,9 +132,11 @@ TEST(DspCurves, DetectorReadWithItsKnownHeaderEqualsBothRecords)
     for (double v : inputs)
     {
         const double read = LookupDetectorCurve(v);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(LookupCurve(gDetectorCurvePos, v)))
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read),
+                  std::bit_cast<std::uint64_t>(LookupCurve(gDetectorCurvePos, v)))
             << "input " << v;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(LookupCurve(gDetectorCurveNeg, v)))
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read),
+                  std::bit_cast<std::uint64_t>(LookupCurve(gDetectorCurveNeg, v)))
             << "input " << v;
     }
 }

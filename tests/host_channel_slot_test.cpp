@@ -36,7 +36,8 @@ TEST(HostChannelSlot, ReadHostWidensEverySampleExactly)
         slot.ReadHost(0, frames);
         for (int i = 0; i < 9; ++i)
         {
-            const double expected = i < frames ? static_cast<double>(kHostSamples[static_cast<std::size_t>(i)]) : 42.0;
+            const double expected =
+                i < frames ? static_cast<double>(kHostSamples[static_cast<std::size_t>(i)]) : 42.0;
             EXPECT_EQ(std::bit_cast<std::uint64_t>(slot.Scratch()[i]), std::bit_cast<std::uint64_t>(expected))
                 << frames << " frames, sample " << i;
         }
@@ -45,8 +46,15 @@ TEST(HostChannelSlot, ReadHostWidensEverySampleExactly)
 
 TEST(HostChannelSlot, WriteHostRoundsEverySampleAsOneConversionDoes)
 {
-    const std::vector<double> values = {0.1,  -0.0, 1e-310, -1e300, std::numeric_limits<double>::quiet_NaN(),
-                                        1.0000000596046448, 1.0000000596046450, 3.4028235677973366e38, -2.5};
+    const std::vector<double> values = {0.1,
+                                        -0.0,
+                                        1e-310,
+                                        -1e300,
+                                        std::numeric_limits<double>::quiet_NaN(),
+                                        1.0000000596046448,
+                                        1.0000000596046450,
+                                        3.4028235677973366e38,
+                                        -2.5};
     for (int frames : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})
     {
         ChannelSlot slot;
@@ -57,7 +65,8 @@ TEST(HostChannelSlot, WriteHostRoundsEverySampleAsOneConversionDoes)
         slot.WriteHost(0, frames);
         for (int i = 0; i < 9; ++i)
         {
-            const float expected = i < frames ? static_cast<float>(values[static_cast<std::size_t>(i)]) : 42.f;
+            const float expected =
+                i < frames ? static_cast<float>(values[static_cast<std::size_t>(i)]) : 42.f;
             EXPECT_EQ(std::bit_cast<std::uint32_t>(host[static_cast<std::size_t>(i)]),
                       std::bit_cast<std::uint32_t>(expected))
                 << frames << " frames, sample " << i;
@@ -72,8 +81,9 @@ TEST(HostChannelSlot, SlicesConvertFromAndToTheirOffset)
     slot.SetHostInput(kHostSamples.data());
     slot.ReadHost(5, 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(slot.Scratch()[i]),
-                  std::bit_cast<std::uint64_t>(static_cast<double>(kHostSamples[static_cast<std::size_t>(5 + i)])))
+        EXPECT_EQ(
+            std::bit_cast<std::uint64_t>(slot.Scratch()[i]),
+            std::bit_cast<std::uint64_t>(static_cast<double>(kHostSamples[static_cast<std::size_t>(5 + i)])))
             << i;
     std::vector<float> host(9, 0.f);
     slot.SetHostOutput(host.data());

@@ -24,18 +24,10 @@ struct Layer
 
 // Bottom first. The same table as the README's layout section and the CMake link dependencies.
 constexpr Layer kLayers[] = {
-    {"dsp", 0},
-    {"framework", 1},
-    {"framework/aax", 2},
-    {"plugin", 3},
-    {"ui/resources", 4},
-    {"ui/graphics", 5},
-    {"ui", 6},
-    {"bindings/lv2shared", 7},
-    {"bindings/aax", 8},
-    {"bindings/lv2", 8},
-    {"bindings/lv2ui", 8},
-    {"app", 9},
+    {"dsp", 0},          {"framework", 1},          {"framework/aax", 2},
+    {"plugin", 3},       {"ui/resources", 4},       {"ui/graphics", 5},
+    {"ui", 6},           {"bindings/lv2shared", 7}, {"bindings/aax", 8},
+    {"bindings/lv2", 8}, {"bindings/lv2ui", 8},     {"app", 9},
 };
 
 std::optional<Layer> LayerOfFolder(const std::string& folder)
@@ -80,12 +72,12 @@ TEST(Layering, TheTableAllowsDownwardIncludesOnly)
         {"bindings/lv2ui", "bindings/lv2shared", true},
         {"app", "bindings/aax", true},
         {"bindings/lv2", "bindings/lv2", true},
-        {"dsp", "framework", false},              // upward
-        {"framework", "framework/aax", false},    // upward within the framework
-        {"ui/graphics", "ui", false},             // the generic core never knows DYX's editor
-        {"bindings/lv2", "bindings/aax", false},  // across bindings
+        {"dsp", "framework", false},               // upward
+        {"framework", "framework/aax", false},     // upward within the framework
+        {"ui/graphics", "ui", false},              // the generic core never knows DYX's editor
+        {"bindings/lv2", "bindings/aax", false},   // across bindings
         {"bindings/lv2ui", "bindings/lv2", false}, // across bindings
-        {"plugin", "nowhere", false},             // a folder outside the table
+        {"plugin", "nowhere", false},              // a folder outside the table
     };
     for (const Case& c : cases)
         EXPECT_EQ(IncludeAllowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
@@ -128,7 +120,8 @@ TEST(Layering, EveryProductIncludeRunsDownward)
         }
     }
     EXPECT_GT(filesRead, 100);
-    EXPECT_TRUE(violations.empty()) << [&] {
+    EXPECT_TRUE(violations.empty()) << [&]
+    {
         std::string all;
         for (const std::string& v : violations)
             all += v + "\n";

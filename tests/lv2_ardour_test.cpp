@@ -505,7 +505,8 @@ TEST_F(LV2Ardour, ListsBothPlugInsAndLoadsEveryFactoryPresetByName)
             << "  local record = plugin:preset_by_label('" << preset.name << "')\n"
             << "  if record and plugin:load_preset(record) then\n"
             << "    for i = 0, " << kNumParams - 2 << " do\n"
-            << "      print('VALUE " << PresetSlug(preset) << " ' .. i .. ' ' .. "
+            << "      print('VALUE " << PresetSlug(preset)
+            << " ' .. i .. ' ' .. "
                "ARDOUR.LuaAPI.get_processor_param(p, i, true))\n"
             << "    end\n"
             << "  else print('MISSING " << PresetSlug(preset) << "') end\n"
@@ -519,7 +520,8 @@ TEST_F(LV2Ardour, ListsBothPlugInsAndLoadsEveryFactoryPresetByName)
     for (const FactoryPreset& preset : FactoryPresets())
     {
         const std::string slug = PresetSlug(preset);
-        EXPECT_EQ(run.out.find("MISSING " + slug), std::string::npos) << preset.name << " is not in Ardour's list";
+        EXPECT_EQ(run.out.find("MISSING " + slug), std::string::npos)
+            << preset.name << " is not in Ardour's list";
         for (int paramIdx = 0; paramIdx < kNumParams; ++paramIdx)
         {
             if (paramIdx == kMeter)
@@ -531,7 +533,8 @@ TEST_F(LV2Ardour, ListsBothPlugInsAndLoadsEveryFactoryPresetByName)
             const std::regex line("VALUE " + slug + " " + std::to_string(ControlIndex(layout, paramIdx)) +
                                   " (\\S+)");
             std::smatch match;
-            ASSERT_TRUE(std::regex_search(run.out, match, line)) << preset.name << " " << paramIdx << "\n" << log;
+            ASSERT_TRUE(std::regex_search(run.out, match, line)) << preset.name << " " << paramIdx << "\n"
+                                                                 << log;
             // Ardour keeps control values as floats.
             EXPECT_EQ(static_cast<float>(std::stod(match[1].str())), static_cast<float>(expected))
                 << preset.name << ": " << names.GetParam(paramIdx)->GetName();

@@ -163,18 +163,19 @@ TEST_F(LV2EditorBlock, ABlockTheEditorNeverWritesIsIgnoredAsAWhole)
         {{-1, -1, -1.f}, {955, 258, 1.5f}},
         {{INT_MAX, INT_MAX, inf}, {955, 258, 1.5f}},
         {{0, 0, nan}, {955, 258, 1.5f}},
-        {{477, 516, 1.f}, {955, 258, 1.5f}},      // the aspect broken
-        {{1910, 516, 1.f}, {955, 258, 1.5f}},     // the panel's aspect, not its size
-        {{955, 258, 2.01f}, {955, 258, 1.5f}},    // beyond the largest scale
-        {{955, 258, 0.49f}, {955, 258, 1.5f}},    // below the smallest
+        {{477, 516, 1.f}, {955, 258, 1.5f}},   // the aspect broken
+        {{1910, 516, 1.f}, {955, 258, 1.5f}},  // the panel's aspect, not its size
+        {{955, 258, 2.01f}, {955, 258, 1.5f}}, // beyond the largest scale
+        {{955, 258, 0.49f}, {955, 258, 1.5f}}, // below the smallest
         {{955, 258, -inf}, {955, 258, 1.5f}},
-        {{955, 258, 0.5f}, {955, 258, 0.5f}},     // the limits themselves are the editor's
+        {{955, 258, 0.5f}, {955, 258, 0.5f}}, // the limits themselves are the editor's
         {{955, 258, 2.f}, {955, 258, 2.f}},
-        {{0, 0, 0.f}, {0, 0, 0.f}},               // "not set" is a block of its own
+        {{0, 0, 0.f}, {0, 0, 0.f}}, // "not set" is a block of its own
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.block.width << " x " << c.block.height << " at " << c.block.scale);
+        SCOPED_TRACE(testing::Message()
+                     << c.block.width << " x " << c.block.height << " at " << c.block.scale);
         Send([&](LV2_Atom_Forge& f) { messages.WriteSet(f, c.block); });
         Send([&](LV2_Atom_Forge& f) { messages.WriteGet(f); });
         RunBlock();
@@ -223,7 +224,8 @@ TEST_F(LV2EditorBlock, ANotifyBufferOfAnySizeHoldsAValidSequence)
         std::size_t events = 0;
         LV2_ATOM_SEQUENCE_FOREACH(out, event)
         {
-            const auto* end = reinterpret_cast<const std::uint8_t*>(&event->body) + lv2_atom_total_size(&event->body);
+            const auto* end =
+                reinterpret_cast<const std::uint8_t*>(&event->body) + lv2_atom_total_size(&event->body);
             ASSERT_LE(end, reinterpret_cast<const std::uint8_t*>(&out->body) + out->atom.size);
             EditorState block;
             EXPECT_EQ(messages.Read(&event->body, lv2_atom_total_size(&event->body), block),

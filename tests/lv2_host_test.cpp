@@ -772,8 +772,8 @@ TEST_F(LV2Host, UnconnectedPortsAndSharedBuffersAreSafe)
 TEST_F(LV2Host, ImpossibleSampleRatesAreRefused)
 {
     for (const double rate :
-         {0., -44100., std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 8000.,
-          DYX::kMaxSampleRate * 2., 1e300})
+         {0., -44100., std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          8000., DYX::kMaxSampleRate * 2., 1e300})
     {
         LV2TestInstance instance(host, kLV2MonoURI, {rate, true, 0});
         EXPECT_FALSE(instance.Valid()) << rate;

@@ -220,7 +220,8 @@ protected:
     std::vector<std::uint32_t> Pixels(unsigned long window)
     {
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(server.Connection(), window, &attributes) || attributes.map_state != IsViewable)
+        if (!XGetWindowAttributes(server.Connection(), window, &attributes) ||
+            attributes.map_state != IsViewable)
             return {};
         XImage* image = XGetImage(server.Connection(), window, 0, 0, static_cast<unsigned>(attributes.width),
                                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
@@ -246,7 +247,8 @@ protected:
                 std::this_thread::sleep_for(100ms);
                 std::vector<std::uint32_t> now = Pixels(window);
                 // A window not drawn yet is one colour, and as steady as a drawn one.
-                const bool drawn = std::adjacent_find(now.begin(), now.end(), std::not_equal_to<>()) != now.end();
+                const bool drawn =
+                    std::adjacent_find(now.begin(), now.end(), std::not_equal_to<>()) != now.end();
                 const bool steady = drawn && now == last;
                 last = std::move(now);
                 return steady;
@@ -389,8 +391,9 @@ TEST_F(LV2JalvUI, ShowsTheEditorAt955By258AsASnapshotOfTheSameStateShowsIt)
                         continue;
                     const auto at = [x, y](cairo_surface_t* s)
                     {
-                        return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
-                                                                      y * cairo_image_surface_get_stride(s))[x] &
+                        return reinterpret_cast<const std::uint32_t*>(
+                                   cairo_image_surface_get_data(s) +
+                                   y * cairo_image_surface_get_stride(s))[x] &
                                0xffffff;
                     };
                     ++compared;

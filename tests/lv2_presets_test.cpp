@@ -44,7 +44,7 @@ std::map<std::string, std::string> RelatedPresets(LV2TestHost& host, const char*
     LilvNode* label = lilv_new_uri(world, LILV_NS_RDFS "label");
     LilvNodes* related = lilv_plugin_get_related(host.Plugin(pluginURI), presetClass);
     std::map<std::string, std::string> presets;
-    LILV_FOREACH (nodes, i, related)
+    LILV_FOREACH(nodes, i, related)
     {
         const LilvNode* preset = lilv_nodes_get(related, i);
         lilv_world_load_resource(world, preset);
@@ -124,19 +124,19 @@ TEST(LV2Presets, LoadingOneRestoresItsChunkAndSetsEveryControlToMatch)
             const std::vector<std::uint8_t> chunk = FactoryPresetChunk(preset);
             // Before and after a block: the port values agree with the chunk, so the run changes nothing.
             EXPECT_EQ(instance.SaveChunk(), chunk);
-            instance.Render({std::vector<float>(64), std::vector<float>(64), std::vector<float>(64)},
-                            {64});
+            instance.Render({std::vector<float>(64), std::vector<float>(64), std::vector<float>(64)}, {64});
             EXPECT_EQ(instance.SaveChunk(), chunk);
 
             EXPECT_EQ(ports.size(), 14u);
             const std::vector<double> values = ChunkValues(chunk);
-            const LV2PortLayout layout(std::string(uri) == kLV2MonoURI ? LV2Variant::kMono : LV2Variant::kStereo,
-                                       plugin);
+            const LV2PortLayout layout(
+                std::string(uri) == kLV2MonoURI ? LV2Variant::kMono : LV2Variant::kStereo, plugin);
             for (const LV2PortLayout::Port& port : layout.Ports())
                 if (port.kind == LV2PortLayout::PortKind::kParameter)
                 {
                     ASSERT_EQ(ports.count(port.symbol), 1u) << port.symbol;
-                    EXPECT_EQ(ports.at(port.symbol), static_cast<float>(values[static_cast<std::size_t>(port.paramIdx)]))
+                    EXPECT_EQ(ports.at(port.symbol),
+                              static_cast<float>(values[static_cast<std::size_t>(port.paramIdx)]))
                         << port.symbol;
                 }
         }
@@ -163,7 +163,8 @@ TEST(LV2Presets, EachRendersExactlyLikeTheToolsPreset)
         const std::string name = PresetSlug(preset) + "-in.wav";
         ASSERT_TRUE(WriteWav(folder / name, in));
         const ToolRun run =
-            RunTool({"render", name, "out.wav", "--preset", preset.name, "--raw", "--force", "--quiet"}, folder.Path());
+            RunTool({"render", name, "out.wav", "--preset", preset.name, "--raw", "--force", "--quiet"},
+                    folder.Path());
         ASSERT_EQ(run.status, 0) << run.err;
         Wav expected;
         ASSERT_TRUE(ReadWav(folder / "out.wav", expected));
@@ -178,7 +179,9 @@ TEST(LV2Presets, EachRendersExactlyLikeTheToolsPreset)
         for (std::size_t c = 0; c < actual.size(); ++c)
         {
             ASSERT_EQ(actual[c].size(), expected.channels[c].size());
-            EXPECT_EQ(std::memcmp(actual[c].data(), expected.channels[c].data(), actual[c].size() * sizeof(float)), 0)
+            EXPECT_EQ(
+                std::memcmp(actual[c].data(), expected.channels[c].data(), actual[c].size() * sizeof(float)),
+                0)
                 << "channel " << c;
         }
         bool changed = false;

@@ -228,8 +228,10 @@ TEST_F(LV2Tools, Lv2infoListsTheFactoryPresetsAndTheDescription)
         const std::size_t presets = run.out.find("\tPresets: \n");
         ASSERT_NE(presets, std::string::npos) << run.out;
         for (const FactoryPreset& preset : FactoryPresets())
-            EXPECT_NE(run.out.find("\t         " + std::string(preset.name) + "\n", presets), std::string::npos)
-                << preset.name << "\n" << run.out;
+            EXPECT_NE(run.out.find("\t         " + std::string(preset.name) + "\n", presets),
+                      std::string::npos)
+                << preset.name << "\n"
+                << run.out;
     }
     // The licence and the home page are in the descriptions a user's host reads.
     const std::string description = ReadWholeFile(bundle + "/dyx.ttl");
@@ -378,8 +380,10 @@ TEST_F(LV2Tools, InstallPutsTheToolAndTheBundleUnderThePrefixAndNothingElsewhere
     EXPECT_EQ(inside, expected);
 
     // The licences as they stand in the sources: DYX's own and the font's.
-    EXPECT_EQ(ReadWholeFile(root + "share/doc/dyx/LICENSE"), ReadWholeFile(std::string(DYX_SOURCE_DIR) + "/LICENSE"));
-    EXPECT_NE(ReadWholeFile(root + "share/doc/dyx/LICENSE").find("Copyright (c) 2026 Quenrith"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(root + "share/doc/dyx/LICENSE"),
+              ReadWholeFile(std::string(DYX_SOURCE_DIR) + "/LICENSE"));
+    EXPECT_NE(ReadWholeFile(root + "share/doc/dyx/LICENSE").find("Copyright (c) 2026 Quenrith"),
+              std::string::npos);
     EXPECT_EQ(ReadWholeFile(root + "share/doc/dyx/LICENSE-Roboto.txt"),
               ReadWholeFile(std::string(DYX_SOURCE_DIR) + "/ui/resources/LICENSE-Roboto.txt"));
 

@@ -24,8 +24,8 @@
 
 #include <cfloat>
 #include <chrono>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -364,18 +364,12 @@ TEST_F(LV2UIModule, AScaleFactorBeyondWhatDisplaysHaveIsHeldToTheLimits)
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {4.f, {3820, 1032}},
-        {16.f, {3820, 1032}},     // 552 MB of window and images unlimited
-        {34.3f, {3820, 1032}},
-        {1e6f, {3820, 1032}},     // would wrap X's 16-bit sizes
-        {1e30f, {3820, 1032}},    // beyond what an int holds
-        {FLT_MAX, {3820, 1032}},
-        {0.5f, {477, 129}},
-        {0.1f, {477, 129}},
-        {-2.f, {955, 258}},       // says nothing: the display's own scale (1 on this server)
-        {inf, {955, 258}},
-        {-inf, {955, 258}},
-        {std::numeric_limits<float>::quiet_NaN(), {955, 258}},
+        {4.f, {3820, 1032}},     {16.f, {3820, 1032}}, // 552 MB of window and images unlimited
+        {34.3f, {3820, 1032}},   {1e6f, {3820, 1032}}, // would wrap X's 16-bit sizes
+        {1e30f, {3820, 1032}},                         // beyond what an int holds
+        {FLT_MAX, {3820, 1032}}, {0.5f, {477, 129}},   {0.1f, {477, 129}},
+        {-2.f, {955, 258}}, // says nothing: the display's own scale (1 on this server)
+        {inf, {955, 258}},       {-inf, {955, 258}},   {std::numeric_limits<float>::quiet_NaN(), {955, 258}},
     };
     for (const Case& c : cases)
     {
@@ -553,8 +547,8 @@ TEST_F(LV2UIModule, AnXServerThatGoesAwayEndsTheEditorNotTheHost)
         XvfbServer own;
         if (!own.Running())
             GTEST_SKIP() << own.Error();
-        Window ownParent = XCreateSimpleWindow(own.Connection(), DefaultRootWindow(own.Connection()), 0, 0, 1200,
-                                               600, 0, 0, 0);
+        Window ownParent = XCreateSimpleWindow(own.Connection(), DefaultRootWindow(own.Connection()), 0, 0,
+                                               1200, 600, 0, 0, 0);
         XMapWindow(own.Connection(), ownParent);
         XSync(own.Connection(), False);
         std::swap(parent, ownParent);

@@ -110,7 +110,12 @@ TEST(ParamModel, SteppedLimitingRoundsHalvesAwayFromZeroAndClamps)
     const struct
     {
         double in, out;
-    } cases[] = {{2.4, 2.}, {2.5, 3.}, {-2.5, -3.}, {-2.4, -2.}, {11., 10.}, {-99., -10.},
+    } cases[] = {{2.4, 2.},
+                 {2.5, 3.},
+                 {-2.5, -3.},
+                 {-2.4, -2.},
+                 {11., 10.},
+                 {-99., -10.},
                  {std::numeric_limits<double>::infinity(), 10.},
                  {-std::numeric_limits<double>::infinity(), -10.}};
     for (const auto& c : cases)

@@ -40,7 +40,8 @@ struct Scenario
     std::vector<Block> blocks;
 };
 
-std::vector<Block> Repeated(const std::vector<int>& sizes, int rounds, std::vector<std::pair<int, double>> first)
+std::vector<Block> Repeated(const std::vector<int>& sizes, int rounds,
+                            std::vector<std::pair<int, double>> first)
 {
     std::vector<Block> blocks;
     for (int r = 0; r < rounds; ++r)
@@ -65,8 +66,8 @@ const std::vector<Scenario>& Scenarios()
         {"BaseRateSmallBlocks", Repeated({1, 2, 3}, 120, kCompressing)},
         {"BaseRateAroundTheSlice", Repeated({511, 513, 4096, 255, 256, 257}, 1, kCompressing)},
         {"OversampledSmallBlocks", Repeated({1, 2, 3}, 120, With(kCompressing, {{kOversampling, 1}}))},
-        {"OversampledAroundTheSlice",
-         Repeated({511, 513, 4096, 7, 8, 9, 255, 256, 257}, 1, With(kCompressing, {{kOversampling, 1}, {kMix, 60}}))},
+        {"OversampledAroundTheSlice", Repeated({511, 513, 4096, 7, 8, 9, 255, 256, 257}, 1,
+                                               With(kCompressing, {{kOversampling, 1}, {kMix, 60}}))},
         {"InterstageExternalSidechain",
          Repeated({511, 513, 4096, 1, 2, 3}, 1,
                   With(kCompressing, {{kInterstage, 1}, {kSidechain, 1}, {kRatio, 3}}))},
@@ -143,7 +144,8 @@ std::vector<std::vector<double>> Signals(int frames)
             const double hiss = noise.Next();
             const double tone = std::sin(2 * M_PI * (90. + 700. * c) * i / 44100.);
             const double channelLevel = c < 2 ? level : levels[(i / 301 + 3) % 8];
-            s[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = channelLevel * (0.6 * tone + 0.4 * hiss);
+            s[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
+                channelLevel * (0.6 * tone + 0.4 * hiss);
         }
     }
     return s;
@@ -249,8 +251,7 @@ std::vector<std::pair<SimdLevel, Scenario>> Cases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ChainPaths, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<std::pair<SimdLevel, Scenario>>& info)
-                         {
+                         [](const testing::TestParamInfo<std::pair<SimdLevel, Scenario>>& info) {
                              return std::string(SimdLevelName(info.param.first)) + "_" +
                                     info.param.second.name;
                          });
@@ -264,7 +265,8 @@ TEST(ChainPaths, NonFiniteScenarioReallyCarriesNonFiniteSamples)
             recovery = &s;
     ASSERT_NE(recovery, nullptr);
     const Rendering r = Render(*recovery, DYX::ChainPath::kPhased);
-    const auto bad = std::count_if(r.out[0].begin(), r.out[0].end(), [](double x) { return !std::isfinite(x); });
+    const auto bad =
+        std::count_if(r.out[0].begin(), r.out[0].end(), [](double x) { return !std::isfinite(x); });
     EXPECT_GT(bad, 0);
     EXPECT_TRUE(std::isfinite(r.out[0].back()) && std::isfinite(r.out[1].back()));
 }

@@ -116,7 +116,8 @@ TEST(PluginChain, ARatioChangeActsFromTheNextSample)
 
 TEST(PluginChain, HighFrequencyBoostCompressesTrebleHarder)
 {
-    auto reductionDb = [](double frequency, double highFreqDb) {
+    auto reductionDb = [](double frequency, double highFreqDb)
+    {
         PluginDriver d;
         d.Set(kInput, 20);
         d.Set(kHighFreq, highFreqDb);
@@ -128,8 +129,8 @@ TEST(PluginChain, HighFrequencyBoostCompressesTrebleHarder)
     const double trebleBoosted = reductionDb(10000, -10);
     const double midFlat = reductionDb(1000, 0);
     const double midBoosted = reductionDb(1000, -10);
-    EXPECT_LT(trebleBoosted, trebleFlat - 3.);       // markedly more reduction at 10 kHz
-    EXPECT_NEAR(midBoosted, midFlat, 1.);             // little change an octave and more below
+    EXPECT_LT(trebleBoosted, trebleFlat - 3.); // markedly more reduction at 10 kHz
+    EXPECT_NEAR(midBoosted, midFlat, 1.);      // little change an octave and more below
     EXPECT_LT(trebleBoosted, midBoosted - 3.);
 }
 
@@ -176,7 +177,8 @@ TEST(PluginChain, AnySplitIntoBlocksGivesTheSameSamples)
 {
     const auto left = Sine(150, 0.9, 6000);
     const auto right = Sine(2300, 0.6, 6000);
-    auto render = [&](int oversampling, const std::vector<int>& blocks) {
+    auto render = [&](int oversampling, const std::vector<int>& blocks)
+    {
         PluginDriver d;
         d.Set(kInput, 24);
         d.Set(kRatio, 1);
@@ -322,8 +324,8 @@ TEST(PluginChain, RenderingDoesNotAllocate)
     d.Set(kInterstage, 1);
     const auto x = Sine(100, 0.8, 512);
     std::vector<double> outL(512), outR(512);
-    double* in[4] = {const_cast<double*>(x.data()), const_cast<double*>(x.data()), const_cast<double*>(x.data()),
-                     const_cast<double*>(x.data())};
+    double* in[4] = {const_cast<double*>(x.data()), const_cast<double*>(x.data()),
+                     const_cast<double*>(x.data()), const_cast<double*>(x.data())};
     double* out[2] = {outL.data(), outR.data()};
     d.plugin.RenderBlock(in, out, 512);
     test::AllocationCounter counter;
@@ -340,17 +342,19 @@ TEST(PluginChainThreaded, ParameterChangesWhileRendering)
 {
     PluginDriver d;
     std::atomic<bool> done{false};
-    std::thread host([&] {
-        for (int k = 0; !done.load(); ++k)
+    std::thread host(
+        [&]
         {
-            d.Set(kInput, k % 60);
-            d.Set(kRatio, k % 4);
-            d.Set(kOversampling, k % 2);
-            d.Set(kMix, k % 101);
-            d.Set(kBypass, k % 5 == 0 ? 0 : 1);
-            d.Set(kAttack, 0.1 + (k % 19) * 0.1);
-        }
-    });
+            for (int k = 0; !done.load(); ++k)
+            {
+                d.Set(kInput, k % 60);
+                d.Set(kRatio, k % 4);
+                d.Set(kOversampling, k % 2);
+                d.Set(kMix, k % 101);
+                d.Set(kBypass, k % 5 == 0 ? 0 : 1);
+                d.Set(kAttack, 0.1 + (k % 19) * 0.1);
+            }
+        });
     const auto x = Sine(100, 0.8, 256);
     bool finite = true;
     for (int b = 0; b < 400; ++b)

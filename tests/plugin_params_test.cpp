@@ -66,7 +66,16 @@ TEST(PluginParameters, FourteenDeclarationsAsTabled)
         {kHighFreq, "High Frequency", kParamKindFloat, 0, -10, 0, 0.1, "dB", 0, {}},
         {kBypass, "Bypass", kParamKindInt, 1, 0, 1, 1, "", 0, {}},
         {kInterstage, "Interstage", kParamKindInt, 0, 0, 1, 1, "", 0, {}},
-        {kOversampling, "Oversampling", kParamKindInt, 0, 0, 1, 1, "", 0, {"Oversampling Off", "Oversampling On"}},
+        {kOversampling,
+         "Oversampling",
+         kParamKindInt,
+         0,
+         0,
+         1,
+         1,
+         "",
+         0,
+         {"Oversampling Off", "Oversampling On"}},
         {kSidechain, "Sidechain", kParamKindInt, 0, 0, 1, 1, "", 0, {}},
     };
 
@@ -161,7 +170,8 @@ TEST(PluginParameters, CachedValuesHoldTheDefaultsBeforeAnyAudio)
 TEST(PluginParameters, OnParamChangeWritesTheCachedForm)
 {
     DYX plugin;
-    auto change = [&plugin](int index, double value) {
+    auto change = [&plugin](int index, double value)
+    {
         plugin.GetParam(index)->SetValue(value);
         plugin.OnParamChange(index);
     };

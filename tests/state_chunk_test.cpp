@@ -744,21 +744,11 @@ TEST(EditorBlock, OnlyTheEditorsOwnBlockSizesTheEditor)
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {{955, 258, 1.5f}, true},
-        {{955, 258, 0.5f}, true},
-        {{955, 258, 2.f}, true},
-        {{955, 258, 0.4999f}, false},
-        {{955, 258, 2.0001f}, false},
-        {{955, 258, nan}, false},
-        {{955, 258, inf}, false},
-        {{955, 258, -1.5f}, false},
-        {{-1, -1, -1.f}, false},
-        {{INT_MAX, INT_MAX, inf}, false},
-        {{0, 0, nan}, false},
-        {{477, 516, 1.f}, false},
-        {{1910, 516, 2.f}, false},
-        {{956, 258, 1.f}, false},
-        {{955, 259, 1.f}, false},
+        {{955, 258, 1.5f}, true},         {{955, 258, 0.5f}, true},     {{955, 258, 2.f}, true},
+        {{955, 258, 0.4999f}, false},     {{955, 258, 2.0001f}, false}, {{955, 258, nan}, false},
+        {{955, 258, inf}, false},         {{955, 258, -1.5f}, false},   {{-1, -1, -1.f}, false},
+        {{INT_MAX, INT_MAX, inf}, false}, {{0, 0, nan}, false},         {{477, 516, 1.f}, false},
+        {{1910, 516, 2.f}, false},        {{956, 258, 1.f}, false},     {{955, 259, 1.f}, false},
     };
     for (const Case& c : cases)
     {

@@ -44,7 +44,8 @@ TEST(TestSignals, SwellingTonesRiseWithTheirBurstAndDifferPerChannel)
     const double rate = 1000.;
     const auto tones = SwellingTones(2, 1000, rate, {1., 0.2, 0.3});
     ASSERT_EQ(tones.size(), 2u);
-    const auto level = [&](int i) { return tones[0][static_cast<std::size_t>(i)] / SineAtTime(220., 1., i / rate); };
+    const auto level = [&](int i)
+    { return tones[0][static_cast<std::size_t>(i)] / SineAtTime(220., 1., i / rate); };
     // Frames where the 220 Hz phase is near a peak (0.22 i is 0.26 past a whole turn).
     EXPECT_NEAR(level(133), 0.05 + 0.133, 1e-6);
     EXPECT_NEAR(level(283), 0.05 + 0.283 + 0.3, 1e-6);

@@ -1,11 +1,11 @@
 // The editor as a host opens it through its view: the layout's controls, the window sizes at the
 // screen and draw scales, the corner handle's limits, closing and reopening, the stored state's
 // editor block, the meter face as a second power switch, and the host's highlight.
-#include "framework/aax/AAXResult.h"
+#include "bindings/aax/DYXEditorView.h"
 #include "bindings/aax/HostSimulator.h"
+#include "framework/aax/AAXResult.h"
 #include "plugin/DYX.h"
 #include "tests/support/ThreadCount.h"
-#include "bindings/aax/DYXEditorView.h"
 #include "ui/graphics/IBKnobControl.h"
 #include "ui/graphics/IBSwitchControl.h"
 #include "ui/graphics/IBitmapControl.h"
@@ -230,8 +230,13 @@ TEST_F(EditorViewTest, AFixedScreenScaleIsHeldToWhatDisplaysHave)
         int width, height; // the image after the first tick
     };
     const Case cases[] = {
-        {4., 3820, 1032},  {16., 3820, 1032}, {1e6, 3820, 1032}, {1e300, 3820, 1032},
-        {0.5, 477, 129},   {0.1, 477, 129},   {1e-300, 477, 129},
+        {4., 3820, 1032},
+        {16., 3820, 1032},
+        {1e6, 3820, 1032},
+        {1e300, 3820, 1032},
+        {0.5, 477, 129},
+        {0.1, 477, 129},
+        {1e-300, 477, 129},
         {std::numeric_limits<double>::quiet_NaN(), 955, 258}, // not given: the window's own (1 here)
         {std::numeric_limits<double>::infinity(), 955, 258},
     };

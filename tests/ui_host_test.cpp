@@ -2,8 +2,8 @@
 #include "plugin/DYX.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/EditorTestSupport.h"
-#include "ui/graphics/IBitmapBase.h"
 #include "ui/OffscreenEditor.h"
+#include "ui/graphics/IBitmapBase.h"
 
 #include <gtest/gtest.h>
 

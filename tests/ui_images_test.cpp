@@ -177,10 +177,12 @@ TEST_F(UiImageLoading, ThreadedLoadsFromManyThreadsShareOneDecodedImage)
     std::atomic<int> valid{0};
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 5; ++i)
-                valid += g->LoadBitmap("SWKNOB.png", 4).IsValid() ? 1 : 0;
-        });
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 5; ++i)
+                    valid += g->LoadBitmap("SWKNOB.png", 4).IsValid() ? 1 : 0;
+            });
     }
     for (auto& thread : threads)
         thread.join();

@@ -172,10 +172,7 @@ protected:
     }
 
     // The window manager's close: WM_DELETE_WINDOW sent to the tool's window.
-    void CloseWindow()
-    {
-        test::SendWindowManagerClose(server.Connection(), window);
-    }
+    void CloseWindow() { test::SendWindowManagerClose(server.Connection(), window); }
 
     test::ToolEnd End()
     {
@@ -315,15 +312,12 @@ TEST_F(X11EditorTest, AnXftDpiBeyondWhatDisplaysHaveIsHeldToTheScreenScaleLimits
         std::pair<int, int> size;
     };
     const Case cases[] = {
-        {"384", {3820, 1032}},   // 4: the largest screen scale
-        {"9600", {3820, 1032}},  // 100 would wrap a 16-bit window size
-        {"1e30", {3820, 1032}},
-        {"24", {477, 129}},      // 0.25: held to 0.5
-        {"48", {477, 129}},      // 0.5 itself
-        {"0", {955, 258}},       // no number a display has: as if unset
-        {"-96", {955, 258}},
-        {"nan", {955, 258}},
-        {"96", {955, 258}},
+        {"384", {3820, 1032}},                      // 4: the largest screen scale
+        {"9600", {3820, 1032}},                     // 100 would wrap a 16-bit window size
+        {"1e30", {3820, 1032}}, {"24", {477, 129}}, // 0.25: held to 0.5
+        {"48", {477, 129}},                         // 0.5 itself
+        {"0", {955, 258}},                          // no number a display has: as if unset
+        {"-96", {955, 258}},    {"nan", {955, 258}}, {"96", {955, 258}},
     };
     Start({});
     for (const Case& c : cases)
@@ -339,7 +333,8 @@ TEST_F(X11EditorTest, AnXftDpiBeyondWhatDisplaysHaveIsHeldToTheScreenScaleLimits
 // The names in the folder other than those the test made.
 std::vector<std::string> Without(std::vector<std::string> names, const std::vector<std::string>& made)
 {
-    std::erase_if(names, [&](const std::string& n) { return std::find(made.begin(), made.end(), n) != made.end(); });
+    std::erase_if(names,
+                  [&](const std::string& n) { return std::find(made.begin(), made.end(), n) != made.end(); });
     return names;
 }
 
@@ -412,7 +407,8 @@ TEST_F(X11EditorTest, WindowShowsWhatTheSnapshotOfTheSameStateShows)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
             {
-                const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xffffff;
+                const std::uint32_t p =
+                    reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xffffff;
                 differing += p != shown.At(x, y);
             }
         return differing;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/graphics/EditorDelegate.h"
 #include "ui/EditorParamHandOff.h"
+#include "ui/graphics/EditorDelegate.h"
 
 #include <functional>
 #include <string>

@@ -88,8 +88,9 @@ Options ParseOptions(int argc, char** argv)
             const std::size_t eq = a.find('=');
             if (eq == std::string::npos || eq == 0)
                 Usage(("controls are SYMBOL=VALUE, not " + a).c_str());
-            o.controls.push_back({a.substr(0, eq), static_cast<float>(NumberArgument(
-                                                       a.c_str() + eq + 1, "a control value must be a number"))});
+            o.controls.push_back(
+                {a.substr(0, eq),
+                 static_cast<float>(NumberArgument(a.c_str() + eq + 1, "a control value must be a number"))});
         }
     }
     if (o.uri.empty())

@@ -46,12 +46,13 @@ public:
         mAtomChunk = host.Map(LV2_ATOM__Chunk);
         auto option = [](LV2_URID key, LV2_URID type, const void* value, std::uint32_t size)
         { return LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, key, size, type, value}; };
-        mOptions = {option(host.Map(LV2_BUF_SIZE__minBlockLength), atomInt, &mBlock, sizeof(int)),
-                    option(host.Map(LV2_BUF_SIZE__maxBlockLength), atomInt, &mBlock, sizeof(int)),
-                    option(host.Map(LV2_BUF_SIZE__nominalBlockLength), atomInt, &mBlock, sizeof(int)),
-                    option(host.Map(LV2_BUF_SIZE__sequenceSize), atomInt, &mSequenceSize, sizeof(std::int32_t)),
-                    option(host.Map(LV2_PARAMETERS__sampleRate), atomFloat, &mSampleRate, sizeof(float)),
-                    LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        mOptions = {
+            option(host.Map(LV2_BUF_SIZE__minBlockLength), atomInt, &mBlock, sizeof(int)),
+            option(host.Map(LV2_BUF_SIZE__maxBlockLength), atomInt, &mBlock, sizeof(int)),
+            option(host.Map(LV2_BUF_SIZE__nominalBlockLength), atomInt, &mBlock, sizeof(int)),
+            option(host.Map(LV2_BUF_SIZE__sequenceSize), atomInt, &mSequenceSize, sizeof(std::int32_t)),
+            option(host.Map(LV2_PARAMETERS__sampleRate), atomFloat, &mSampleRate, sizeof(float)),
+            LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
         mFeatures = {{LV2_URID__map, host.MapFeature()},
                      {LV2_URID__unmap, host.UnmapFeature()},
                      {LV2_OPTIONS__options, mOptions.data()},
@@ -184,9 +185,7 @@ private:
 
 } // namespace
 
-Lv2World::Lv2World() : mImpl(std::make_unique<Impl>())
-{
-}
+Lv2World::Lv2World() : mImpl(std::make_unique<Impl>()) {}
 
 Lv2World::~Lv2World() = default;
 

@@ -1,7 +1,7 @@
 #include "bindings/aax/DYXEditorView.h"
 
-#include "framework/aax/AAXViewContainer.h"
 #include "framework/aax/AAXHostParameter.h"
+#include "framework/aax/AAXViewContainer.h"
 #include "framework/aax/IPlugAAX.h"
 #include "ui/graphics/EditorWindow.h"
 #include "ui/graphics/X11EditorWindow.h"
@@ -55,7 +55,8 @@ const AAXEditorView::EditorState* UsableBlock(const IPlugAAX& plug, AAXEditorVie
 
 } // namespace
 
-DYXEditorView::DYXEditorView(IPlugAAX& plug, AAXViewContainer& container, std::unique_ptr<EditorWindow> window)
+DYXEditorView::DYXEditorView(IPlugAAX& plug, AAXViewContainer& container,
+                             std::unique_ptr<EditorWindow> window)
     : mPlug(plug), mContainer(container), mDelegate(plug),
       mSession(mDelegate, std::move(window), UsableBlock(plug, mRemembered),
                [this](IGraphics& graphics) { mDelegate.OnUIOpen(graphics); })

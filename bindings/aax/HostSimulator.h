@@ -1,10 +1,10 @@
 #pragma once
 
+#include "bindings/aax/AAXEffectGUI.h"
 #include "framework/RelaxedAtomic.h"
 #include "framework/aax/AAXChunk.h"
 #include "framework/aax/AAXController.h"
 #include "framework/aax/AAXEffectDescription.h"
-#include "bindings/aax/AAXEffectGUI.h"
 #include "framework/aax/AAXHostParameter.h"
 #include "framework/aax/IPlugAAX.h"
 
@@ -113,7 +113,10 @@ public:
     // The sizes in pixels the view asked the host for, oldest first; `follow`, when set, is called
     // with each (the host resizing its own window).
     const std::vector<AAXViewSize>& ResizeRequests() const { return mResizeRequests; }
-    void SetResizeFollower(std::function<void(const AAXViewSize&)> follow) { mResizeFollower = std::move(follow); }
+    void SetResizeFollower(std::function<void(const AAXViewSize&)> follow)
+    {
+        mResizeFollower = std::move(follow);
+    }
 
     // Editor gestures the host has received, oldest first.
     const std::vector<Gesture>& Gestures() const { return mGestures; }

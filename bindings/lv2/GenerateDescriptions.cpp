@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     }
 
     const dyx::LV2DescriptionOptions options{argv[2], "dyx.ttl", dyx::kBypass, argc == 4 ? argv[3] : "",
-                                            "presets.ttl"};
+                                             "presets.ttl"};
     return WriteFile(bundle + "/manifest.ttl", dyx::WriteLV2Manifest(options)) &&
                    WriteFile(bundle + "/" + options.descriptionName,
                              dyx::WriteLV2Descriptions(plugin, options)) &&

@@ -1,11 +1,11 @@
 #include "bindings/lv2/LV2Description.h"
 
-#include "framework/ChunkBuffer.h"
-#include "framework/IParam.h"
-#include "framework/ParamShape.h"
 #include "bindings/lv2shared/LV2EditorBlockMessages.h"
 #include "bindings/lv2shared/LV2PortLayout.h"
 #include "bindings/lv2shared/LV2URIs.h"
+#include "framework/ChunkBuffer.h"
+#include "framework/IParam.h"
+#include "framework/ParamShape.h"
 #include "plugin/DYXPresets.h"
 
 #include <algorithm>
@@ -55,7 +55,8 @@ constexpr const char* kCommentBody =
     "needle shows the gain reduction.";
 
 constexpr Plugin kPlugins[] = {
-    {LV2Variant::kMono, kLV2MonoURI, "A VU-style feed-forward compressor for mono tracks, with a side-chain input. "},
+    {LV2Variant::kMono, kLV2MonoURI,
+     "A VU-style feed-forward compressor for mono tracks, with a side-chain input. "},
     {LV2Variant::kStereo, kLV2StereoURI,
      "A VU-style feed-forward compressor for stereo tracks and buses, with a side-chain input; both channels "
      "share one detector. "},

@@ -1,9 +1,9 @@
 #include "bindings/lv2/LV2Instance.h"
 
-#include "framework/EditorBlockRule.h"
 #include "bindings/lv2shared/LV2Features.h"
 #include "bindings/lv2shared/LV2PortValue.h"
 #include "bindings/lv2shared/LV2URIs.h"
+#include "framework/EditorBlockRule.h"
 #include "framework/PlugFactory.h"
 #include "plugin/DYXConfig.h"
 
@@ -31,8 +31,9 @@ std::unique_ptr<LV2Instance> LV2Instance::Create(LV2Variant variant, double samp
     // Every buffer is sized here, off the audio thread: for the host's promised maximum, or for a
     // generous length when it promises none. Longer blocks are still processed, in slices. The
     // cached values already hold the parameters' defaults (the constructor announced them).
-    instance->mPlug->PrepareToPlay(sampleRate, instance->mHostMaxBlockLength > 0 ? instance->mHostMaxBlockLength
-                                                                                : IPlugProcessor::kMaxBlockLength);
+    instance->mPlug->PrepareToPlay(sampleRate, instance->mHostMaxBlockLength > 0
+                                                   ? instance->mHostMaxBlockLength
+                                                   : IPlugProcessor::kMaxBlockLength);
     return instance;
 }
 

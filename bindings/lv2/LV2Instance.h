@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bindings/lv2shared/LV2EditorBlockMessages.h"
 #include "bindings/lv2/LV2EnableFade.h"
+#include "bindings/lv2shared/LV2EditorBlockMessages.h"
 #include "bindings/lv2shared/LV2PortLayout.h"
 
 #include <lv2/atom/atom.h>

@@ -1,10 +1,10 @@
 #include "bindings/lv2ui/LV2EditorUI.h"
 
-#include "framework/EditorBlockRule.h"
-#include "framework/IParam.h"
 #include "bindings/lv2shared/LV2Features.h"
 #include "bindings/lv2shared/LV2PortValue.h"
 #include "bindings/lv2shared/LV2URIs.h"
+#include "framework/EditorBlockRule.h"
+#include "framework/IParam.h"
 #include "ui/graphics/IGraphics.h"
 #include "ui/graphics/ScreenScale.h"
 #include "ui/graphics/X11EditorWindow.h"
@@ -32,7 +32,8 @@ bool SameBlock(const IEditorDelegate::EditorState& a, const IEditorDelegate::Edi
 // The plug-in's rule for an editor block from outside.
 bool UsableBlock(const IEditorDelegate::EditorState& block)
 {
-    return ClassifyEditorBlock(block.width, block.height, block.scale, kDYXConfig) == EditorBlockKind::kUsable;
+    return ClassifyEditorBlock(block.width, block.height, block.scale, kDYXConfig) ==
+           EditorBlockKind::kUsable;
 }
 
 // Room for one patch:Get or patch:Set of the editor block.
@@ -120,18 +121,19 @@ bool LV2EditorUI::OpenEditor(std::unique_ptr<X11EditorWindow> window)
 {
     mWindow = window.get();
     // The block as last known; the editor limits what it cannot show.
-    mSession = std::make_unique<EditorSession>(*this, std::move(window), UsableBlock(mBlock) ? &mBlock : nullptr,
-                                               [this](IGraphics& graphics)
-                                               {
-                                                   for (int i = 0; i < mParams.NParams(); ++i)
-                                                   {
-                                                       const IParam* param = mParams.GetParam(i);
-                                                       if (param->GetKind() != kParamKindNone)
-                                                           graphics.SetParamFromDelegate(i, param->GetNormalisedValue());
-                                                   }
-                                                   graphics.SetParamFromDelegate(kMeter, mMeterReading);
-                                                   graphics.SetAllControlsDirty();
-                                               });
+    mSession = std::make_unique<EditorSession>(
+        *this, std::move(window), UsableBlock(mBlock) ? &mBlock : nullptr,
+        [this](IGraphics& graphics)
+        {
+            for (int i = 0; i < mParams.NParams(); ++i)
+            {
+                const IParam* param = mParams.GetParam(i);
+                if (param->GetKind() != kParamKindNone)
+                    graphics.SetParamFromDelegate(i, param->GetNormalisedValue());
+            }
+            graphics.SetParamFromDelegate(kMeter, mMeterReading);
+            graphics.SetAllControlsDirty();
+        });
     mSession->Image().Redraw();
     // Opening is no change of the block: only what the user does afterwards goes to the plug-in.
     mSentBlock = CurrentEditorBlock();
@@ -295,12 +297,14 @@ int LV2EditorUI::HostResized(int width, int height)
     if (!mSession || width <= 0 || height <= 0)
         return 0;
     // The size the editor asked for itself, give or take the rounding of a scaled size.
-    if (std::abs(width - mSession->Graphics().WindowWidth()) <= 1 && std::abs(height - mSession->Graphics().WindowHeight()) <= 1)
+    if (std::abs(width - mSession->Graphics().WindowWidth()) <= 1 &&
+        std::abs(height - mSession->Graphics().WindowHeight()) <= 1)
         return 0;
     const double screenScale = mSession->Graphics().GetScreenScale();
-    const double scale =
-        std::min(width / (mSession->Graphics().Width() * screenScale), height / (mSession->Graphics().Height() * screenScale));
-    mSession->Graphics().Resize(mSession->Graphics().Width(), mSession->Graphics().Height(), static_cast<float>(scale));
+    const double scale = std::min(width / (mSession->Graphics().Width() * screenScale),
+                                  height / (mSession->Graphics().Height() * screenScale));
+    mSession->Graphics().Resize(mSession->Graphics().Width(), mSession->Graphics().Height(),
+                                static_cast<float>(scale));
     mSession->Graphics().RescaleControls();
     return 0;
 }

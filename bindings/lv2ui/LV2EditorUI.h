@@ -3,9 +3,9 @@
 #include "bindings/lv2shared/LV2EditorBlockMessages.h"
 #include "bindings/lv2shared/LV2PortLayout.h"
 #include "plugin/DYXParameters.h"
-#include "ui/graphics/EditorDelegate.h"
 #include "ui/EditorParamHandOff.h"
 #include "ui/EditorSession.h"
+#include "ui/graphics/EditorDelegate.h"
 
 #include <lv2/ui/ui.h>
 

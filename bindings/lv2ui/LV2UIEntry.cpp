@@ -2,8 +2,8 @@
 // calls. Nothing may leave these callbacks as an exception; a host gets NULL or an error status
 // instead.
 
-#include "bindings/lv2ui/LV2EditorUI.h"
 #include "bindings/lv2shared/LV2URIs.h"
+#include "bindings/lv2ui/LV2EditorUI.h"
 
 #include <lv2/ui/ui.h>
 

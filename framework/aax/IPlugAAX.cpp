@@ -25,8 +25,7 @@ int LimitEditorSide(int value, int minimum, int maximum)
 } // namespace
 
 IPlugAAX::IPlugAAX(const InstanceInfo& info, const Config& config)
-    : IPlugInstance(config), mInstanceInfo(info),
-      mHostName(info.hostName ? info.hostName : "")
+    : IPlugInstance(config), mInstanceInfo(info), mHostName(info.hostName ? info.hostName : "")
 {
 }
 

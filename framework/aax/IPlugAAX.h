@@ -1,8 +1,10 @@
 #pragma once
 
 #include "framework/DrawScale.h"
+#include "framework/EditorParamQueue.h"
 #include "framework/IPlugInstance.h"
 #include "framework/RelaxedAtomic.h"
+#include "framework/SharedTimer.h"
 #include "framework/aax/AAXChunk.h"
 #include "framework/aax/AAXController.h"
 #include "framework/aax/AAXEditorView.h"
@@ -10,8 +12,6 @@
 #include "framework/aax/AAXRenderContext.h"
 #include "framework/aax/AAXResult.h"
 #include "framework/aax/AAXViewSize.h"
-#include "framework/EditorParamQueue.h"
-#include "framework/SharedTimer.h"
 
 #include <chrono>
 #include <cstddef>
@@ -86,7 +86,10 @@ public:
     void AttachEditorControls(EditorControls* controls) override;
     // The editor's gestures, as the host's touch, value request and release (results as above).
     void BeginEditorGesture(int paramIdx) override { BeginInformHostOfParamChange(paramIdx); }
-    void EditorGestureValue(int paramIdx, double normalised) override { InformHostOfParamChange(paramIdx, normalised); }
+    void EditorGestureValue(int paramIdx, double normalised) override
+    {
+        InformHostOfParamChange(paramIdx, normalised);
+    }
     void EndEditorGesture(int paramIdx) override { EndInformHostOfParamChange(paramIdx); }
     bool IsEditorOpen() const { return mEditorOpen.Get(); }
     // After a restore the open editor is told to read every value again (not through the queue,

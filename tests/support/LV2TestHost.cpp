@@ -23,8 +23,8 @@ struct Installation
     Installation()
     {
         const ProgramRun run =
-            RunProgram(DYX_CMAKE_COMMAND, {"--install", DYX_TEST_BINARY_DIR, "--component", "lv2"}, root.Path(),
-                       {"DESTDIR=" + root.Path()});
+            RunProgram(DYX_CMAKE_COMMAND, {"--install", DYX_TEST_BINARY_DIR, "--component", "lv2"},
+                       root.Path(), {"DESTDIR=" + root.Path()});
         log = run.out + run.err;
         const std::string path = root.Path() + DYX_LV2_INSTALLED_DIR;
         if (run.status == 0 && std::filesystem::exists(path + "/dyx.lv2/manifest.ttl"))

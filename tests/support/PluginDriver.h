@@ -24,7 +24,8 @@ public:
         std::vector<double> left, right;
     };
     Output Render(const std::vector<double>& left, const std::vector<double>& right, int blockSize = 512,
-                  const std::vector<double>& sidechainLeft = {}, const std::vector<double>& sidechainRight = {});
+                  const std::vector<double>& sidechainLeft = {},
+                  const std::vector<double>& sidechainRight = {});
 
     DYX plugin;
 };

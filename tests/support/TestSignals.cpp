@@ -32,7 +32,8 @@ std::vector<float> GatedSine(double frequency, double amplitude, int period, int
     std::vector<float> x(static_cast<std::size_t>(frames), 0.f);
     for (int i = 0; i < frames; ++i)
         if ((i / period) % 2)
-            x[static_cast<std::size_t>(i)] = static_cast<float>(SineSample(frequency, amplitude, i, sampleRate));
+            x[static_cast<std::size_t>(i)] =
+                static_cast<float>(SineSample(frequency, amplitude, i, sampleRate));
     return x;
 }
 

@@ -42,7 +42,8 @@ struct Swell
     double burstFrom;
     double burstTo;
 };
-std::vector<std::vector<float>> SwellingTones(int channels, int frames, double sampleRate, const Swell& swell);
+std::vector<std::vector<float>> SwellingTones(int channels, int frames, double sampleRate,
+                                              const Swell& swell);
 
 // Uniform noise in [-amplitude, amplitude) from a Mersenne Twister seeded with `seed`.
 template <typename T> std::vector<T> UniformNoise(int length, T amplitude, unsigned seed)

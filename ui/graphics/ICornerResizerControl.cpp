@@ -52,8 +52,8 @@ void ICornerResizerControl::OnMouseDrag(float x, float y, float /*dx*/, float /*
     if (!mResizing || !mGraphics || !(mPressX > 0.f) || !(mPressY > 0.f))
         return;
     const float s = mGraphics->GetDrawScale();
-    const float scale = std::clamp(std::min(s * x / mPressX, s * y / mPressY), static_cast<float>(kMinDrawScale),
-                                   static_cast<float>(kMaxDrawScale));
+    const float scale = std::clamp(std::min(s * x / mPressX, s * y / mPressY),
+                                   static_cast<float>(kMinDrawScale), static_cast<float>(kMaxDrawScale));
     mGraphics->Resize(mGraphics->Width(), mGraphics->Height(), scale);
 }
 

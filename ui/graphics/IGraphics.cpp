@@ -1,7 +1,7 @@
 #include "ui/graphics/IGraphics.h"
 
-#include "ui/graphics/ScreenScale.h"
 #include "framework/DrawScale.h"
+#include "ui/graphics/ScreenScale.h"
 
 #include "ui/graphics/DecodedImage.h"
 #include "ui/graphics/IBitmapControl.h"

@@ -88,8 +88,8 @@ std::unique_ptr<X11EditorWindow> X11EditorWindow::Open(unsigned long parent, dou
         new X11EditorWindow(display, std::move(guard), parent, fixedScreenScale));
 }
 
-X11EditorWindow::X11EditorWindow(Display* display, std::unique_ptr<X11ConnectionGuard> guard, unsigned long parent,
-                                 double fixedScreenScale)
+X11EditorWindow::X11EditorWindow(Display* display, std::unique_ptr<X11ConnectionGuard> guard,
+                                 unsigned long parent, double fixedScreenScale)
     : EditorWindow(1.), mDisplay(display), mGuard(std::move(guard)), mFixedScreenScale(fixedScreenScale)
 {
     const int screen = DefaultScreen(mDisplay);
@@ -153,7 +153,8 @@ std::unique_ptr<X11EditorWindow> X11EditorWindow::OpenTopLevel(const char* title
         return nullptr;
     auto guard = std::make_unique<X11ConnectionGuard>(display);
     const Window root = DefaultRootWindow(display);
-    std::unique_ptr<X11EditorWindow> window(new X11EditorWindow(display, std::move(guard), root, fixedScreenScale));
+    std::unique_ptr<X11EditorWindow> window(
+        new X11EditorWindow(display, std::move(guard), root, fixedScreenScale));
     window->MakeTopLevel(title);
     return window;
 }

@@ -28,7 +28,8 @@ private:
 
 LV2Host::LV2Host(const char* lv2Path)
 {
-    mMap = {this, [](LV2_URID_Map_Handle handle, const char* uri) { return static_cast<LV2Host*>(handle)->Map(uri); }};
+    mMap = {this, [](LV2_URID_Map_Handle handle, const char* uri)
+            { return static_cast<LV2Host*>(handle)->Map(uri); }};
     mUnmap = {this, [](LV2_URID_Unmap_Handle handle, LV2_URID urid)
               { return static_cast<LV2Host*>(handle)->Unmap(urid); }};
     mWorld = lilv_world_new();
@@ -49,7 +50,8 @@ LV2Host::~LV2Host()
 const LilvPlugin* LV2Host::Plugin(const char* uri) const
 {
     LilvNode* node = lilv_new_uri(mWorld, uri);
-    const LilvPlugin* plugin = node ? lilv_plugins_get_by_uri(lilv_world_get_all_plugins(mWorld), node) : nullptr;
+    const LilvPlugin* plugin =
+        node ? lilv_plugins_get_by_uri(lilv_world_get_all_plugins(mWorld), node) : nullptr;
     lilv_node_free(node);
     return plugin;
 }
