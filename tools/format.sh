@@ -7,14 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 if [ "${1:-}" = "--check" ]; then
-    unformatted=()
-    for f in "${files[@]}"; do
-        if ! clang-format --dry-run --Werror "$f" >/dev/null 2>&1; then
-            unformatted+=("$f")
-        fi
-    done
-    if ((${#unformatted[@]})); then
-        echo "format.sh: not formatted (run tools/format.sh): ${unformatted[*]}" >&2
+    # One run over every file; each file that would change is named in its warnings.
+    if ! report=$(clang-format --dry-run --Werror "${files[@]}" 2>&1); then
+        unformatted=$(printf '%s\n' "$report" | grep -o '^[^:[:space:]]*\.\(cpp\|h\):' | tr -d : | sort -u | tr '\n' ' ')
+        echo "format.sh: not formatted (run tools/format.sh): ${unformatted:-$report}" >&2
         exit 1
     fi
     echo "format.sh: ${#files[@]} files formatted"
