@@ -148,34 +148,34 @@ AAXResult IPlugAAX::GetParameterNormalizedValue(const char* id, double* normalis
     return kAAXSuccess;
 }
 
-AAXResult IPlugAAX::BeginInformHostOfParamChange(int paramIdx)
+const char* IPlugAAX::GestureID(int paramIdx) const
 {
     const int position = mHostParameters.FindParamIdx(paramIdx);
     if (position < 0 || !mAutomation)
-        return kAAXErrorInvalidParameterID;
-    return mAutomation->TouchParameter(
-        mHostParameters.Parameters()[static_cast<std::size_t>(position)].id.c_str());
+        return nullptr;
+    return mHostParameters.Parameters()[static_cast<std::size_t>(position)].id.c_str();
+}
+
+AAXResult IPlugAAX::BeginInformHostOfParamChange(int paramIdx)
+{
+    const char* id = GestureID(paramIdx);
+    return id ? mAutomation->TouchParameter(id) : kAAXErrorInvalidParameterID;
 }
 
 AAXResult IPlugAAX::InformHostOfParamChange(int paramIdx, double normalised)
 {
-    const int position = mHostParameters.FindParamIdx(paramIdx);
-    if (position < 0 || !mAutomation)
+    const char* id = GestureID(paramIdx);
+    if (!id)
         return kAAXErrorInvalidParameterID;
     if (std::isnan(normalised))
         return kAAXErrorInvalidParameterValue;
-    return mAutomation->PostSetValueRequest(
-        mHostParameters.Parameters()[static_cast<std::size_t>(position)].id.c_str(),
-        std::clamp(normalised, 0., 1.));
+    return mAutomation->PostSetValueRequest(id, std::clamp(normalised, 0., 1.));
 }
 
 AAXResult IPlugAAX::EndInformHostOfParamChange(int paramIdx)
 {
-    const int position = mHostParameters.FindParamIdx(paramIdx);
-    if (position < 0 || !mAutomation)
-        return kAAXErrorInvalidParameterID;
-    return mAutomation->ReleaseParameter(
-        mHostParameters.Parameters()[static_cast<std::size_t>(position)].id.c_str());
+    const char* id = GestureID(paramIdx);
+    return id ? mAutomation->ReleaseParameter(id) : kAAXErrorInvalidParameterID;
 }
 
 void IPlugAAX::SendParamValueToHost(int paramIdx, double normalisedValue)

@@ -127,6 +127,9 @@ protected:
 private:
     std::int32_t StateChunkID() const { return GetUniqueID(); }
     void RegisterParameters();
+    // The host's identifier of a parameter an editor gesture names; nullptr when the host never
+    // registered it or is not yet there to be told.
+    const char* GestureID(int paramIdx) const;
     // The shared timer's work: every waiting change goes to the open editor's controls.
     void DeliverEditorChanges();
     void DiscardEditorChanges();
