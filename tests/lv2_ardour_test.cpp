@@ -1,11 +1,13 @@
 // DYX in Ardour, run headless as a user's session would run it: ardour7-lua (Ardour's Lua session
-// tool, on its Dummy back end) scans the plug-ins and builds sessions with a stereo track through
-// DYX, ardour7-export renders them, and what comes out is held to `dyx render` of the same signal.
+// tool, on its Dummy back end) scans the plug-ins, builds sessions with a stereo track through DYX
+// and bounces the track with its processing (Ardour's "Bounce (with processing)"), and what comes
+// out is held to `dyx render` of the same signal.
 // Every program the test starts ends before it returns; everything lives in a temporary folder
 // (HOME included, so that Ardour's configuration and caches stay there).
 
 #include "bindings/lv2shared/LV2PortLayout.h"
 #include "bindings/lv2shared/LV2URIs.h"
+#include "dsp/HalfbandFir.h"
 #include "plugin/DYX.h"
 #include "plugin/DYXParameters.h"
 #include "plugin/DYXPresets.h"
@@ -41,14 +43,13 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr int kRate = 48000;
-// Ardour fades the master in over about 90 ms after the transport starts: the signal starts after
-// half a second of silence, and everything from its start on must be exact.
+// The signal starts after half a second of silence (a session's export fades the master in over
+// about 90 ms; a bounce has no fade, and the silence keeps the two alike), and everything from its
+// start on must be exact.
 constexpr std::size_t kLeadIn = kRate / 2;
 constexpr std::size_t kBody = 2 * kRate;
 constexpr std::size_t kTail = kRate / 4;
 constexpr std::size_t kFrames = kLeadIn + kBody + kTail;
-// Ardour keeps time in superclock ticks: 282240000 per second.
-constexpr long long kTicksPerFrame = 282240000 / kRate;
 
 // A parameter as the tool names it and as its LV2 port takes it.
 struct Setting
@@ -80,6 +81,15 @@ const std::vector<SessionCase>& Cases()
          kLeadIn + kRate + 4321},
     };
     return cases;
+}
+
+// The latency DYX reports at a case's settings: the oversampling filters' with Oversampling on.
+int ExpectedLatency(const SessionCase& c)
+{
+    for (const Setting& s : c.settings)
+        if (s.paramIdx == kOversampling && s.value == 1.)
+            return kOversamplingLatency;
+    return 0;
 }
 
 // A tone on each channel swelling from quiet to loud, with a louder stretch, after silence. It
@@ -180,16 +190,14 @@ std::string BuildSession(const std::string& folder, const SessionCase& c, const 
     return lua.str();
 }
 
-// Lua that opens a saved session again and prints what DYX holds: its latency as Ardour sees it
-// and every control value ("PARAM index value"), then moves Mix to 50 % and saves it as a second
-// snapshot (a changed plug-in gets a fresh state).
-std::string ReopenSession(const std::string& folder, const SessionCase& c, int controls, int mixControl)
+// Lua that opens a saved session (locals s, t and p: the session, the track, DYX) and prints DYX's
+// latency as Ardour sees it, in the plug-in and in the track ("LATENCY plugin track").
+std::string OpenSession(const std::string& folder, const SessionCase& c)
 {
     std::ostringstream lua;
-    lua << "do\n"
-        << "  local s = load_session('" << folder << "', '" << c.name << "')\n"
+    lua << "  local s = load_session('" << folder << "', '" << c.name << "')\n"
         << "  assert(s, 'the session did not open')\n"
-        << "  local t = s:route_by_name('signal')\n"
+        << "  local t = s:route_by_name('signal'):to_track()\n"
         << "  local p = t:nth_plugin(0)\n"
         << "  assert(not p:isnil(), 'no plug-in after reopening')\n"
         // DYX reports its latency when it has run; Ardour takes it into the route's in a thread of
@@ -199,8 +207,18 @@ std::string ReopenSession(const std::string& folder, const SessionCase& c, int c
         << "    if t:signal_latency() == p:signal_latency() then break end\n"
         << "    ARDOUR.LuaAPI.usleep(10000)\n"
         << "  end\n"
-        << "  print('LATENCY ' .. p:signal_latency() .. ' ' .. t:signal_latency())\n"
-        << "  for i = 0, " << controls - 1
+        << "  print('LATENCY ' .. p:signal_latency() .. ' ' .. t:signal_latency())\n";
+    return lua.str();
+}
+
+// Lua that opens a saved session again and prints what DYX holds: its latency and every control
+// value ("PARAM index value"), then moves Mix to 50 % and saves it as a second snapshot (a changed
+// plug-in gets a fresh state).
+std::string ReopenSession(const std::string& folder, const SessionCase& c, int controls, int mixControl)
+{
+    std::ostringstream lua;
+    lua << "do\n"
+        << OpenSession(folder, c) << "  for i = 0, " << controls - 1
         << " do print('PARAM ' .. i .. ' ' .. ARDOUR.LuaAPI.get_processor_param(p, i, true)) end\n"
         << "  assert(ARDOUR.LuaAPI.set_processor_param(p, " << mixControl << ", 50))\n"
         << "  let_the_engine_run()\n"
@@ -210,24 +228,20 @@ std::string ReopenSession(const std::string& folder, const SessionCase& c, int c
     return lua.str();
 }
 
-// A session-range marker from 0 to the signal's end, written into the session file: the Lua
-// bindings offer no way to set it, and ardour7-export renders exactly that range.
-bool SetSessionRange(const std::string& sessionFile)
+// Lua that opens a saved session and bounces its track with the track's processing over the whole
+// region, as Ardour's "Bounce (with processing)" does: Ardour plays DYX's automation and takes the
+// latency out, and writes a float file per channel ("SOURCE path", left then right).
+std::string BounceSession(const std::string& folder, const SessionCase& c)
 {
-    std::string xml = ReadWholeFile(sessionFile);
-    const std::string empty = "<Locations/>";
-    const std::size_t at = xml.find(empty);
-    if (at == std::string::npos)
-        return false;
-    const std::string range =
-        "<Locations>\n    <Location id=\"999999\" name=\"session\" start=\"a0\" end=\"a" +
-        std::to_string(static_cast<long long>(kFrames) * kTicksPerFrame) +
-        "\" flags=\"IsSessionRange\" locked=\"0\" timestamp=\"0\" cue=\"0\"/>\n  "
-        "</Locations>";
-    xml.replace(at, empty.size(), range);
-    std::ofstream out(sessionFile, std::ios::binary | std::ios::trunc);
-    out << xml;
-    return static_cast<bool>(out);
+    std::ostringstream lua;
+    lua << "do\n"
+        << OpenSession(folder, c) << "  local r = t:bounce_range(0, " << kFrames
+        << ", ARDOUR.InterThreadInfo(), t:main_outs(), false, 'bounced')\n"
+        << "  assert(not r:isnil(), 'the bounce made no region')\n"
+        << "  for ch = 0, 1 do print('SOURCE ' .. r:source(ch):to_filesource():path()) end\n"
+        << "  close_session()\n"
+        << "end\n";
+    return lua.str();
 }
 
 // The region's two source files (one per channel) replaced by the signal's channels.
@@ -365,10 +379,9 @@ class LV2Ardour : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* program : {"ardour7-lua", "ardour7-export"})
-            if (FindProgram(program).empty())
-                GTEST_SKIP() << program
-                             << " is not installed (Debian package ardour; tools/setup.sh installs it)";
+        if (FindProgram("ardour7-lua").empty())
+            GTEST_SKIP()
+                << "ardour7-lua is not installed (Debian package ardour; tools/setup.sh installs it)";
         ASSERT_FALSE(InstalledLV2Path().empty()) << InstallLog();
         ASSERT_FALSE(ToolPath().empty()) << "this tree has no dyx tool";
         ASSERT_FALSE(folder.Path().empty());
@@ -409,31 +422,35 @@ protected:
         return Ardour("ardour7-lua", {folder / file}, std::chrono::seconds(90));
     }
 
-    // ardour7-export is not always sound on a busy machine, also with no plug-in in the session:
-    // about one run in six hangs before it exports anything, and about one in ten ends in glibc's
-    // "double free or corruption" abort (or a segmentation fault), whose file can be complete in
-    // length and still hold a garbage sample (seen at the start of a cycle, frame 24576). Under
-    // valgrind the export of a session through DYX reports no invalid access at all. So only a run
-    // that exits by itself with status 0 counts, and an export that did not is tried again.
-    bool Export(const std::string& name, Wav& out)
+    // A session's track bounced with its processing by ardour7-lua (one session per run), read
+    // back as one stereo signal; the latency Ardour saw goes into `latency`. Bounced rather than
+    // exported: Ardour 7.3's session export (ardour7-export and the Lua export alike) corrupts its own
+    // memory on a busy machine, also with no plug-in in the session, while its bounce runs clean.
+    bool Bounce(const SessionCase& c, Wav& out, int& latency)
     {
-        const std::string file = folder / (name + "-export.wav");
-        for (int attempt = 0; attempt < 5; ++attempt)
+        const ProgramRun run =
+            Lua(StartEngine() + BounceSession(folder / c.name, c), std::string("bounce-") + c.name + ".lua");
+        EXPECT_EQ(run.status, 0) << run.out;
+        std::smatch match;
+        if (!std::regex_search(run.out, match, std::regex("LATENCY (\\d+) (\\d+)")) || match[1] != match[2])
+            return false;
+        latency = std::stoi(match[1].str());
+        out = Wav{};
+        out.sampleRate = kRate;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);)
         {
-            std::filesystem::remove(file);
-            const ProgramRun run = Ardour("ardour7-export", {folder / name, name, "-b", "float", "-o", file},
-                                          std::chrono::seconds(40));
-            if (run.status == 0 && ReadWav(file, out) && out.Frames() == kFrames && out.channels.size() == 2)
-                return true;
-            // Said, so that how often Ardour fails stays visible in every run's output.
-            std::cout << "[ ardour7-export of " << name << " did not finish soundly (status " << run.status
-                      << "); trying again ]\n";
+            Wav channel;
+            if (line.rfind("SOURCE ", 0) != 0 || !ReadWav(line.substr(7), channel) ||
+                channel.channels.size() != 1)
+                continue;
+            out.channels.push_back(channel.channels[0]);
         }
-        return false;
+        return out.channels.size() == 2 && out.Frames() == kFrames;
     }
 
     // Scans, and builds every session in one run of Ardour (a saved session holds DYX at the
-    // case's settings); then gives each the signal as its track's region and a session range.
+    // case's settings); then gives each the signal as its track's region.
     void BuildSessions(const LV2PortLayout& layout, const Wav& signal)
     {
         ASSERT_TRUE(WriteWav(folder / "signal.wav", signal));
@@ -452,7 +469,6 @@ protected:
             << built.out;
         for (const SessionCase& c : Cases())
         {
-            ASSERT_TRUE(SetSessionRange(folder / (std::string(c.name) + "/" + c.name + ".ardour"))) << c.name;
             ASSERT_TRUE(WriteSources(folder / c.name, c.name, signal)) << c.name;
         }
     }
@@ -576,10 +592,7 @@ TEST_F(LV2Ardour, SessionsThroughDYXReopenWithTheirLatencyControlsAndChunk)
         ASSERT_EQ(reopened.status, 0) << reopened.out << reopened.err;
         std::size_t at = reopened.out.find("LATENCY ");
         ASSERT_NE(at, std::string::npos) << reopened.out;
-        bool oversampled = false;
-        for (const Setting& s : c.settings)
-            oversampled = oversampled || (s.paramIdx == kOversampling && s.value == 1.);
-        const int latency = oversampled ? 64 : 0;
+        const int latency = ExpectedLatency(c);
         std::istringstream latencies(reopened.out.substr(at + 8));
         int pluginLatency = -1, routeLatency = -1;
         latencies >> pluginLatency >> routeLatency;
@@ -622,14 +635,12 @@ TEST_F(LV2Ardour, SessionsThroughDYXReopenWithTheirLatencyControlsAndChunk)
     EXPECT_EQ(Joined(ComplaintsAboutDYX(log)), "");
 }
 
-// A user's sessions exported: they sound as `dyx render` makes the signal sound, in time, also with
-// Oversampling's latency and with Ardour's plug-in enable switched during the export.
-//
-// Not run by default (--gtest_also_run_disabled_tests runs it): on a busy machine ardour7-export
-// itself is not sound (see Export), and a run that exited with status 0 has once exported the
-// oversampled session differently from the signal's first frame on; whether the same memory
-// corruption reached it is not known. With a moderate load it passed every time.
-TEST_F(LV2Ardour, DISABLED_SessionsThroughDYXExportAsDyxRenders)
+// A user's sessions bounced with their processing: they sound as `dyx render` makes the signal
+// sound, bit for bit from the signal's first frame, in time (Ardour sees Oversampling's latency and
+// takes it out), also with Ardour's plug-in enable switched by automation during the bounce. (In
+// the silence before it DYX's output is its tiny anti-denormal offset, whose phase depends on how
+// long Ardour's engine ran DYX before the bounce.)
+TEST_F(LV2Ardour, SessionsThroughDYXBounceAsDyxRenders)
 {
     const DYX dyx;
     const LV2PortLayout layout(LV2Variant::kStereo, dyx);
@@ -641,31 +652,32 @@ TEST_F(LV2Ardour, DISABLED_SessionsThroughDYXExportAsDyxRenders)
     for (const SessionCase& c : Cases())
     {
         SCOPED_TRACE(c.name);
-        Wav exported;
-        ASSERT_TRUE(Export(c.name, exported)) << log;
+        Wav bounced;
+        int latency = -1;
+        ASSERT_TRUE(Bounce(c, bounced, latency)) << log;
+        EXPECT_EQ(latency, ExpectedLatency(c));
         const Wav rendered = Render(c);
         ASSERT_EQ(rendered.Frames(), kFrames);
         const std::size_t end = kFrames;
         if (c.offAt == 0)
         {
-            // From the signal on, bit for bit (aligned: Ardour compensates the latency).
-            EXPECT_EQ(FirstDifference(exported, rendered, kLeadIn, end), end);
+            EXPECT_EQ(FirstDifference(bounced, rendered, kLeadIn, end), end);
             continue;
         }
         // Switched off and on by Ardour (automation is placed on its own grid, so the switches
         // are looked for near the frames asked): the processed signal up to the switch; after the
-        // 10 ms fade exactly the input, in time (Ardour compensates the 64 frames, and the fade's
+        // 10 ms fade exactly the input, in time (Ardour takes the 64 frames out, and the fade's
         // dry signal is delayed by them); after the fade back the processed signal again.
         const std::size_t fade = static_cast<std::size_t>(std::lround(0.010 * kRate));
-        const std::size_t off = FirstDifference(exported, rendered, kLeadIn, end);
+        const std::size_t off = FirstDifference(bounced, rendered, kLeadIn, end);
         EXPECT_LT(std::max(off, c.offAt) - std::min(off, c.offAt), 1024u) << off;
-        const std::size_t on = FirstDifference(exported, signal, off + fade, end);
+        const std::size_t on = FirstDifference(bounced, signal, off + fade, end);
         EXPECT_LT(std::max(on, c.onAt) - std::min(on, c.onAt), 1024u) << on;
-        EXPECT_EQ(FirstDifference(exported, rendered, on + fade, end), end);
+        EXPECT_EQ(FirstDifference(bounced, rendered, on + fade, end), end);
         // And never a step larger than the signal's own.
         const float own = std::max(LargestStep(rendered.channels, kLeadIn, end),
                                    LargestStep(signal.channels, kLeadIn, end));
-        EXPECT_LE(LargestStep(exported.channels, kLeadIn, end), own);
+        EXPECT_LE(LargestStep(bounced.channels, kLeadIn, end), own);
     }
 
     // Ardour said nothing about DYX, in any of its runs.

@@ -305,7 +305,7 @@ TEST_F(LV2UIModule, LoadsAndUnloadsAHundredTimesLeavingNoThreadAndNoWindowBehind
     for (int round = 0; round < 100; ++round)
     {
         SCOPED_TRACE(round);
-        Open();
+        ASSERT_NO_FATAL_FAILURE(Open());
         ASSERT_NE(EditorWindow(), 0u);
         EXPECT_EQ(Idle(2), 0);
         PortEvent("input", 12.f);
@@ -330,7 +330,7 @@ TEST_F(LV2UIModule, LoadsAndUnloadsAHundredTimesLeavingNoThreadAndNoWindowBehind
 
 TEST_F(LV2UIModule, OpensInTheParentAtTheEditorsSizeAndTellsTheHost)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     ASSERT_NE(EditorWindow(), 0u);
     Window root = 0, up = 0;
     Window* children = nullptr;
@@ -351,7 +351,7 @@ TEST_F(LV2UIModule, OpensInTheParentAtTheEditorsSizeAndTellsTheHost)
 
 TEST_F(LV2UIModule, TheHostsScaleFactorScalesTheWindow)
 {
-    Open(true, 2.f);
+    ASSERT_NO_FATAL_FAILURE(Open(true, 2.f));
     EXPECT_EQ(Size(EditorWindow()), std::make_pair(1910, 516));
 }
 
@@ -374,7 +374,7 @@ TEST_F(LV2UIModule, AScaleFactorBeyondWhatDisplaysHaveIsHeldToTheLimits)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.scaleFactor);
-        Open(true, c.scaleFactor);
+        ASSERT_NO_FATAL_FAILURE(Open(true, c.scaleFactor));
         EXPECT_EQ(Idle(3), 0);
         EXPECT_EQ(Size(EditorWindow()), c.size);
         Close();
@@ -388,7 +388,7 @@ TEST_F(LV2UIModule, ADragWritesRealValuesBetweenTouchGrabAndRelease)
 {
     if (FindProgram("xdotool").empty())
         GTEST_SKIP() << "xdotool is not installed";
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     // The host's value first: the drag starts from it.
     PortEvent("input", 30.f);
     Idle();
@@ -432,7 +432,7 @@ TEST_F(LV2UIModule, ADragWritesRealValuesBetweenTouchGrabAndRelease)
 
 TEST_F(LV2UIModule, TheMeterPortMovesTheNeedle)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     PortEvent("meter", 1.f);
     Idle();
     const auto atOne = Pixels(EditorWindow(), 391, 59, 151, 90);
@@ -448,7 +448,7 @@ TEST_F(LV2UIModule, TheMeterPortMovesTheNeedle)
 
 TEST_F(LV2UIModule, TakesTheStoredBlockAndReportsEveryResizeBack)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     SendBlock({955, 258, 1.5f});
     Idle();
     EXPECT_EQ(Size(EditorWindow()), std::make_pair(1432, 387));
@@ -478,7 +478,7 @@ TEST_F(LV2UIModule, TakesTheStoredBlockAndReportsEveryResizeBack)
 
 TEST_F(LV2UIModule, ShownWithoutAParentItIsATopLevelWindowThatTheUserCloses)
 {
-    Open(false);
+    ASSERT_NO_FATAL_FAILURE(Open(false));
     EXPECT_EQ(widget, nullptr);
     const auto* show =
         static_cast<const LV2UI_Show_Interface*>(descriptor->extension_data(LV2_UI__showInterface));
@@ -522,7 +522,7 @@ TEST_F(LV2UIModule, ShownWithoutAParentItIsATopLevelWindowThatTheUserCloses)
 // calls nor cleaning up end the host.
 TEST_F(LV2UIModule, CleaningUpAfterTheHostDestroyedItsWindowEndsQuietly)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_EQ(Idle(2), 0);
     XDestroyWindow(server.Connection(), parent);
     XSync(server.Connection(), False);
@@ -554,6 +554,7 @@ TEST_F(LV2UIModule, AnXServerThatGoesAwayEndsTheEditorNotTheHost)
         std::swap(parent, ownParent);
         Open(embedded);
         std::swap(parent, ownParent);
+        ASSERT_FALSE(HasFatalFailure());
         if (!embedded)
         {
             const auto* show =

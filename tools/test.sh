@@ -21,14 +21,15 @@ time tools/format.sh --check
 echo "== optimised build (GCC)"
 time tools/build.sh build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON -DDYX_BUILD_BENCH=ON
 echo "== optimised tests"
-time ctest --test-dir build-test --output-on-failure -j "$jobs"
+time ctest --test-dir build-test --output-on-failure -j "$jobs" || { tools/failed-output.sh build-test; exit 1; }
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang: tool, tests, benchmarks, fuzz targets)"
 time tools/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON \
     -DDYX_SANITIZE=address,undefined -DDYX_BUILD_FUZZ=ON -DDYX_BUILD_BENCH=ON
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer tests"
 time ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions=$root/tests/lsan.supp ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    LSAN_OPTIONS=suppressions=$root/tests/lsan.supp ctest --test-dir build-asan --output-on-failure -j "$jobs" ||
+    { tools/failed-output.sh build-asan; exit 1; }
 
 # The two fuzz targets at once, one core each; a fixed number of runs and a fixed seed keep them
 # repeatable. New inputs go to scratch corpora; the committed seeds are only read.
