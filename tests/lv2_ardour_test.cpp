@@ -43,9 +43,9 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr int kRate = 48000;
-// The signal starts after half a second of silence (a session's export fades the master in over
-// about 90 ms; a bounce has no fade, and the silence keeps the two alike), and everything from its
-// start on must be exact.
+// The signal starts after half a second of silence, in which DYX's output is its tiny anti-denormal
+// offset (its phase depends on how long Ardour ran DYX before); everything from the signal's start
+// on must be exact.
 constexpr std::size_t kLeadIn = kRate / 2;
 constexpr std::size_t kBody = 2 * kRate;
 constexpr std::size_t kTail = kRate / 4;
@@ -209,6 +209,22 @@ std::string OpenSession(const std::string& folder, const SessionCase& c)
         << "  end\n"
         << "  print('LATENCY ' .. p:signal_latency() .. ' ' .. t:signal_latency())\n";
     return lua.str();
+}
+
+// The latencies an OpenSession run printed; -1 where it printed none.
+struct Latencies
+{
+    int plugin = -1;
+    int track = -1;
+};
+
+Latencies ReadLatencies(const std::string& out)
+{
+    Latencies read;
+    const std::size_t at = out.find("LATENCY ");
+    if (at != std::string::npos)
+        std::istringstream(out.substr(at + 8)) >> read.plugin >> read.track;
+    return read;
 }
 
 // Lua that opens a saved session again and prints what DYX holds: its latency and every control
@@ -431,10 +447,10 @@ protected:
         const ProgramRun run =
             Lua(StartEngine() + BounceSession(folder / c.name, c), std::string("bounce-") + c.name + ".lua");
         EXPECT_EQ(run.status, 0) << run.out;
-        std::smatch match;
-        if (!std::regex_search(run.out, match, std::regex("LATENCY (\\d+) (\\d+)")) || match[1] != match[2])
+        const Latencies seen = ReadLatencies(run.out);
+        if (seen.plugin != seen.track)
             return false;
-        latency = std::stoi(match[1].str());
+        latency = seen.plugin;
         out = Wav{};
         out.sampleRate = kRate;
         std::istringstream lines(run.out);
@@ -592,12 +608,9 @@ TEST_F(LV2Ardour, SessionsThroughDYXReopenWithTheirLatencyControlsAndChunk)
         ASSERT_EQ(reopened.status, 0) << reopened.out << reopened.err;
         std::size_t at = reopened.out.find("LATENCY ");
         ASSERT_NE(at, std::string::npos) << reopened.out;
-        const int latency = ExpectedLatency(c);
-        std::istringstream latencies(reopened.out.substr(at + 8));
-        int pluginLatency = -1, routeLatency = -1;
-        latencies >> pluginLatency >> routeLatency;
-        EXPECT_EQ(pluginLatency, latency);
-        EXPECT_EQ(routeLatency, latency);
+        const Latencies seen = ReadLatencies(reopened.out);
+        EXPECT_EQ(seen.plugin, ExpectedLatency(c));
+        EXPECT_EQ(seen.track, ExpectedLatency(c));
         for (int i = 0; i < kNumParams; ++i)
         {
             const IParam& param = *dyx.GetParam(i);
