@@ -27,7 +27,12 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang: tool, tests
 time tools/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON \
     -DDYX_SANITIZE=address,undefined -DDYX_BUILD_FUZZ=ON -DDYX_BUILD_BENCH=ON
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer tests"
-time ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# intercept_tls_get_addr=0: clang 14's leak checker guesses the size of a dlopen'ed module's thread
+# storage from the 16 bytes before it when the block lands 16 bytes past a page boundary (a header
+# only glibc 2.19 wrote); under glibc 2.36 that is the allocator's own chunk header, and the check
+# at exit scans a range made of it and crashes. The editor module's image decoder keeps its error
+# text in thread storage, so one run in 256 heap layouts hit it. Nothing of ours lives only there.
+time ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$root/tests/lsan.supp ctest --test-dir build-asan --output-on-failure -j "$jobs" ||
     { tools/failed-output.sh build-asan; exit 1; }
 
