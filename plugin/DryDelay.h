@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace dyx
 {
@@ -65,9 +66,11 @@ public:
     bool ClearIfNotFinite(int length)
     {
         length = std::clamp(length, 0, kCapacity);
-        bool finite = std::isfinite(lastOut);
+        // Every slot is read, without an early exit, so that the compiler checks several at once.
+        constexpr double kLargest = std::numeric_limits<double>::max();
+        bool finite = std::fabs(lastOut) <= kLargest;
         for (int i = 0; i < length; ++i)
-            finite = finite && std::isfinite(buffer[i]);
+            finite &= std::fabs(buffer[i]) <= kLargest;
         if (finite)
             return false;
         std::fill(buffer.begin(), buffer.begin() + length, 0.);

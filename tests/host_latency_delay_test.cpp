@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     Plans, HostLatencyDelay,
     testing::Values(BlockPlan{"NoDelay", 0, {1, 7, 64}}, BlockPlan{"SingleFrames", 64, {1}},
                     BlockPlan{"ShorterThanTheDelay", 64, {5, 63, 17, 1, 40}},
-                    BlockPlan{"AsLongAsTheDelay", 64, {64}}, BlockPlan{"LongerThanTheDelay", 64, {512, 65, 130}},
+                    BlockPlan{"AsLongAsTheDelay", 64, {64}},
+                    BlockPlan{"LongerThanTheDelay", 64, {512, 65, 130}},
                     BlockPlan{"MixedAroundTheDelay", 64, {63, 64, 65, 1, 128, 3}},
                     BlockPlan{"DelayOfOne", 1, {1, 2, 5}}, BlockPlan{"FullReserve", 128, {100, 300, 7}}),
     [](const testing::TestParamInfo<BlockPlan>& info) { return std::string(info.param.name); });
@@ -118,7 +119,8 @@ TEST(HostLatencyDelayLength, ANewLengthStartsFromSilence)
     for (int i = 0; i < 80; ++i)
         ASSERT_EQ(out[static_cast<std::size_t>(i)], 0.) << "frame " << i;
     for (int i = 80; i < 100; ++i)
-        ASSERT_EQ(out[static_cast<std::size_t>(i)], x[static_cast<std::size_t>(100 + i - 80)]) << "frame " << i;
+        ASSERT_EQ(out[static_cast<std::size_t>(i)], x[static_cast<std::size_t>(100 + i - 80)])
+            << "frame " << i;
 }
 
 } // namespace

@@ -33,7 +33,8 @@ void ExpectSameState(const DryDelay& actual, const DryDelay& expected)
     EXPECT_EQ(actual.position, expected.position);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.lastOut), std::bit_cast<std::uint64_t>(expected.lastOut));
     for (std::size_t i = 0; i < actual.buffer.size(); ++i)
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(actual.buffer[i]), std::bit_cast<std::uint64_t>(expected.buffer[i]))
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(actual.buffer[i]),
+                  std::bit_cast<std::uint64_t>(expected.buffer[i]))
             << "slot " << i;
 }
 
@@ -73,10 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DryDelayCase{"TheChainsDelayInSlices", kOversamplingLatency, 0, 1.f, {256, 256, 100}},
                     DryDelayCase{"SingleSamples", kOversamplingLatency, 0, 1.f, {1}},
                     DryDelayCase{"UnevenBlocks", kOversamplingLatency, 0, 1.f, {5, 63, 64, 65, 1, 130}},
-                    DryDelayCase{"PositionAtTheLength", kOversamplingLatency, kOversamplingLatency, 1.f, {7, 64}},
+                    DryDelayCase{
+                        "PositionAtTheLength", kOversamplingLatency, kOversamplingLatency, 1.f, {7, 64}},
                     DryDelayCase{"PositionBeyondTheLength", 10, 50, 1.f, {3, 11, 20}},
                     DryDelayCase{"ShortLine", 3, 1, 1.f, {1, 2, 4, 9}},
-                    DryDelayCase{"LengthOne", 1, 0, 1.f, {1, 5}}, DryDelayCase{"LengthZero", 0, 0, 1.f, {1, 5}},
+                    DryDelayCase{"LengthOne", 1, 0, 1.f, {1, 5}},
+                    DryDelayCase{"LengthZero", 0, 0, 1.f, {1, 5}},
                     DryDelayCase{"LengthBeyondCapacity", 1000, 0, 1.f, {100, 33}},
                     DryDelayCase{"ScaledOnStoring", kOversamplingLatency, 0, 0.3f, {50, 70}}),
     [](const testing::TestParamInfo<DryDelayCase>& info) { return std::string(info.param.name); });
