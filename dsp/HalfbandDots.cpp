@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace dyx
 {
@@ -162,6 +164,30 @@ template <typename V>
     return sum == sum;
 }
 
+template <typename V> [[gnu::always_inline]] inline bool Within(const double* words, int n, double limit)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    // A comparison's lanes: all bits set where true.
+    using Mask = decltype(V{} < V{});
+    // The magnitude is the word without its sign bit; a comparison with NaN is false.
+    const Mask magnitudeBits = Mask{} + std::numeric_limits<std::int64_t>::max();
+    Mask within = Mask{} - 1;
+    int k = 0;
+    for (; k + kLanes <= n; k += kLanes)
+    {
+        V w;
+        Load(w, words + k);
+        const V magnitude = reinterpret_cast<V>(reinterpret_cast<Mask>(w) & magnitudeBits);
+        within &= magnitude <= limit;
+    }
+    bool all = true;
+    for (int lane = 0; lane < kLanes; ++lane)
+        all &= within[lane] != 0;
+    for (; k < n; ++k)
+        all &= std::fabs(words[k]) <= limit;
+    return all;
+}
+
 void DotsSse2(const double* a, const double* centre, double offset, double* out, int n)
 {
     Dots<Lanes2>(a, centre, offset, out, n);
@@ -170,6 +196,21 @@ void DotsSse2(const double* a, const double* centre, double offset, double* out,
 bool OffsetWordsSse2(const double* x, double offset, double* out, int n)
 {
     return OffsetWords<Lanes2>(x, offset, out, n);
+}
+
+bool WithinSse2(const double* words, int n, double limit)
+{
+    return Within<Lanes2>(words, n, limit);
+}
+
+[[gnu::target("avx2")]] bool WithinAvx2(const double* words, int n, double limit)
+{
+    return Within<Lanes4>(words, n, limit);
+}
+
+[[gnu::target("avx512f")]] bool WithinAvx512(const double* words, int n, double limit)
+{
+    return Within<Lanes8>(words, n, limit);
 }
 
 [[gnu::target("avx2")]] bool OffsetWordsAvx2(const double* x, double offset, double* out, int n)
@@ -268,6 +309,20 @@ void HalfbandDots(const double* a, const double* centre, double offset, double* 
         DotsSse2(a, centre, offset, out, n);
         break;
     }
+}
+
+bool WordsWithin(const double* words, int n, double limit)
+{
+    switch (ActiveSimdLevel())
+    {
+    case SimdLevel::kAvx512:
+        return WithinAvx512(words, n, limit);
+    case SimdLevel::kAvx2:
+        return WithinAvx2(words, n, limit);
+    case SimdLevel::kSse2:
+        break;
+    }
+    return WithinSse2(words, n, limit);
 }
 
 bool HalfbandOffsetWords(const double* x, double offset, double* out, int n)

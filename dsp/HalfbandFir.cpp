@@ -35,27 +35,13 @@ void HalfbandFir::Clear()
     mOutsizedCount = 0;
 }
 
-namespace
-{
-
-// Without an early exit, so that the compiler checks several words per instruction.
-bool AllWithin(const double* words, int n, double limit)
-{
-    bool within = true;
-    for (int i = 0; i < n; ++i)
-        within &= std::fabs(words[i]) <= limit;
-    return within;
-}
-
-} // namespace
-
 bool HalfbandFir::IsWithin(double limit) const
 {
     // The line's words of the last call's parity are that stream's 65 newest, the others the
     // other stream's 64 newest.
     const int last = mNext ^ 1;
-    return AllWithin(Newest(last) - kStreamHistory, kStreamHistory, limit) &&
-           AllWithin(Newest(mNext) - (kStreamHistory - 1), kStreamHistory - 1, limit);
+    return WordsWithin(Newest(last) - kStreamHistory, kStreamHistory, limit) &&
+           WordsWithin(Newest(mNext) - (kStreamHistory - 1), kStreamHistory - 1, limit);
 }
 
 bool HalfbandFir::IsFinite() const

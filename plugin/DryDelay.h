@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/HalfbandDots.h"
 #include "dsp/HalfbandFir.h"
 
 #include <algorithm>
@@ -66,11 +67,8 @@ public:
     bool ClearIfNotFinite(int length)
     {
         length = std::clamp(length, 0, kCapacity);
-        // Every slot is read, without an early exit, so that the compiler checks several at once.
         constexpr double kLargest = std::numeric_limits<double>::max();
-        bool finite = std::fabs(lastOut) <= kLargest;
-        for (int i = 0; i < length; ++i)
-            finite &= std::fabs(buffer[i]) <= kLargest;
+        const bool finite = std::fabs(lastOut) <= kLargest && WordsWithin(buffer.data(), length, kLargest);
         if (finite)
             return false;
         std::fill(buffer.begin(), buffer.begin() + length, 0.);
