@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace dyx
 {
 
@@ -95,12 +97,11 @@ void DYX::RunSlice(sample** inputs, sample** outputs, int start, int n, const Bl
 namespace
 {
 
-using FloatPair = float __attribute__((vector_size(8)));
-
-// Both lanes rounded to single precision and widened back: a filter boundary.
+// Both lanes rounded to single precision and widened back: a filter boundary. (The conversion
+// instructions themselves: a conversion through a two-float vector type costs a move more.)
 [[gnu::always_inline]] inline Pair ThroughSingle(Pair x)
 {
-    return __builtin_convertvector(__builtin_convertvector(x, FloatPair), Pair);
+    return _mm_cvtps_pd(_mm_cvtpd_ps(x));
 }
 
 // Biquad::Process on an input already widened from single precision, returning its output widened
@@ -113,22 +114,15 @@ using FloatPair = float __attribute__((vector_size(8)));
     return static_cast<float>(out);
 }
 
-// Two biquads stepping together, one in each lane, each lane exactly as Biquad::Process.
+// Two biquads stepping together, one in each lane, each lane exactly as Biquad::Process. A pass
+// copies the fields into locals of its own (the whole record is too large for the compiler to keep
+// in registers).
 struct BiquadLanes
 {
     BiquadLanes(const Biquad& first, const Biquad& second)
         : a0{first.a0, second.a0}, a1{first.a1, second.a1}, a2{first.a2, second.a2}, b1{first.b1, second.b1},
           b2{first.b2, second.b2}, z1{first.z1, second.z1}, z2{first.z2, second.z2}
     {
-    }
-
-    // The outputs, not yet rounded.
-    [[gnu::always_inline]] Pair Step(Pair x)
-    {
-        const Pair out = x * a0 + z1;
-        z1 = x * a1 + z2 - b1 * out;
-        z2 = x * a2 - b2 * out;
-        return out;
     }
 
     void Store(Biquad& first, Biquad& second) const
@@ -142,6 +136,16 @@ struct BiquadLanes
     Pair a0, a1, a2, b1, b2, z1, z2;
 };
 
+// One step of biquads held in locals: the outputs, not yet rounded.
+template <typename T>
+[[gnu::always_inline]] inline T StepLocal(T x, T a0, T a1, T a2, T b1, T b2, T& z1, T& z2)
+{
+    const T out = x * a0 + z1;
+    z1 = x * a1 + z2 - b1 * out;
+    z2 = x * a2 - b2 * out;
+    return out;
+}
+
 } // namespace
 
 // Input stage, side-chain source and sum, side-chain filters and detector in one pass over a
@@ -149,117 +153,136 @@ struct BiquadLanes
 // the input band-passes step in the two lanes of one register, and the side-chain's high-pass runs
 // one sample ahead of its mid peak in the lanes of another (the high-pass's output on sample t is
 // the mid peak's input on the next step), the high peak and the detector following the mid peak.
+// Every state lives in a local for the pass, so that it stays in a register.
 class DYX::SequentialPass
 {
 public:
-    SequentialPass(DYX& dyx, sample** inputs, int start, const BlockSettings& s)
-        : mDyx(dyx), mSlice(*dyx.mSlice), mSettings(s), mInL(inputs[0] + start), mInR(inputs[1] + start),
-          mSideL(s.externalSidechain ? inputs[2] + start : nullptr),
-          mSideR(s.externalSidechain ? inputs[3] + start : nullptr),
-          mInput(dyx.mInBandpassL, dyx.mInBandpassR), mHighpass(dyx.mScHighpass), mMidPeak(dyx.mScMidPeak),
-          mHighPeak(dyx.mScHighPeak), mEnvelope(BothLanes(dyx.mCompressor.envelope))
+    template <bool kExternal, bool kInterstage>
+    [[gnu::always_inline]] static void Run(DYX& dyx, sample** inputs, int start, int n,
+                                           const BlockSettings& s)
     {
-        SetDetectorTimes();
-    }
+        SliceValues& v = *dyx.mSlice;
+        const double* inL = inputs[0] + start;
+        const double* inR = inputs[1] + start;
+        const double* sideL = kExternal ? inputs[2] + start : nullptr;
+        const double* sideR = kExternal ? inputs[3] + start : nullptr;
+        BiquadLanes input(dyx.mInBandpassL, dyx.mInBandpassR);
+        Biquad highpass = dyx.mScHighpass;
+        Biquad midPeak = dyx.mScMidPeak;
+        Biquad highPeak = dyx.mScHighPeak;
+        SameWordLanes envelope = BothLanes(dyx.mCompressor.envelope);
+        SameWordLanes attack = BothLanes(dyx.mCompressor.attackCoef);
+        SameWordLanes release = BothLanes(dyx.mCompressor.releaseCoef);
 
-    template <bool kExternal, bool kInterstage> [[gnu::always_inline]] void Run(int n)
-    {
-        SliceValues& v = mSlice;
-        double g = v.offsetEven;
+        // Input stage, both channels of sample t with its offset: every filter boundary is single
+        // precision. Then the side-chain source and sum, in single precision like every filter
+        // input: the input stage's outputs or the side-chain inputs (no offset added), summed to mono.
+        auto inputAndSum = [&](int t, Pair offset) -> double
+        {
+            const Pair raw = Pair{inL[t], inR[t]} + offset;
+            const Pair out =
+                AddHarmonics(ThroughSingle(StepLocal(ThroughSingle(raw), input.a0, input.a1, input.a2,
+                                                     input.b1, input.b2, input.z1, input.z2)),
+                             s.harmonics1, s.harmonics2);
+            v.inL[t] = out[0];
+            v.inR[t] = out[1];
+            const double left = kExternal ? sideL[t] : out[0];
+            const double right = kExternal ? sideR[t] : out[1];
+            if constexpr (kInterstage)
+                return static_cast<float>(InterstageShape(right + left));
+            else
+                return static_cast<float>((right + left) * kMonoSumFactor);
+        };
+        // Detector, on the side-chain filters' output for sample t.
+        auto detect = [&](int t, double filtered)
+        {
+            envelope =
+                DYXCOMP::SmoothWithoutHold(envelope, DYXCOMP::DetectorLevel(filtered), attack, release);
+            v.envelope[t] = envelope[0];
+        };
+        const Pair even = BothLanes(v.offsetEven);
+        const Pair odd = BothLanes(v.offsetOdd);
+
         // Sample 0 through to its high-pass output.
-        double highpassOut = Step(mHighpass, Sum<kExternal, kInterstage>(0, Input(0, g)));
+        double highpassOut = Step(highpass, inputAndSum(0, even));
         // Sample 0 through the rest with the detector times it found; sample 1 to its high-pass.
         if (n >= 2)
         {
-            g = -g;
-            const double sum = Sum<kExternal, kInterstage>(1, Input(1, g));
-            Detect(0, Step(mHighPeak, Step(mMidPeak, highpassOut)));
-            highpassOut = Step(mHighpass, sum);
+            const double sum = inputAndSum(1, odd);
+            detect(0, Step(highPeak, Step(midPeak, highpassOut)));
+            highpassOut = Step(highpass, sum);
         }
         else
         {
-            Detect(0, Step(mHighPeak, Step(mMidPeak, highpassOut)));
+            detect(0, Step(highPeak, Step(midPeak, highpassOut)));
         }
-        mDyx.ApplyDetectorTimes(mSettings.attackMs, mSettings.releaseMs);
-        SetDetectorTimes();
-        if (n < 2)
-            return;
+        dyx.ApplyDetectorTimes(s.attackMs, s.releaseMs);
+        attack = BothLanes(dyx.mCompressor.attackCoef);
+        release = BothLanes(dyx.mCompressor.releaseCoef);
 
-        BiquadLanes ahead(mHighpass, mMidPeak);
-        for (int t = 2; t < n; ++t)
+        if (n >= 2)
         {
-            g = -g;
-            const Pair x = {Sum<kExternal, kInterstage>(t, Input(t, g)), highpassOut};
-            const Pair y = ThroughSingle(ahead.Step(x));
-            highpassOut = y[0];
-            Detect(t - 1, Step(mHighPeak, y[1]));
+            // The loop's words in locals of their own, so that they stay in registers: the output
+            // arrays hold doubles, which the compiler must otherwise assume could be any of them.
+            const Pair inA0 = input.a0, inA1 = input.a1, inA2 = input.a2, inB1 = input.b1, inB2 = input.b2;
+            Pair inZ1 = input.z1, inZ2 = input.z2;
+            const BiquadLanes ahead(highpass, midPeak);
+            const Pair ahA0 = ahead.a0, ahA1 = ahead.a1, ahA2 = ahead.a2, ahB1 = ahead.b1, ahB2 = ahead.b2;
+            Pair ahZ1 = ahead.z1, ahZ2 = ahead.z2;
+            const double hiA0 = highPeak.a0, hiA1 = highPeak.a1, hiA2 = highPeak.a2, hiB1 = highPeak.b1,
+                         hiB2 = highPeak.b2;
+            double hiZ1 = highPeak.z1, hiZ2 = highPeak.z2;
+            const double h1 = s.harmonics1, h2 = s.harmonics2;
+            SameWordLanes env = envelope;
+            const SameWordLanes att = attack, rel = release;
+            double* inOutL = v.inL;
+            double* inOutR = v.inR;
+            double* envOut = v.envelope;
+            // Sample t through the input stage, its sum and its high-pass, sample t - 1 through the
+            // mid and high peaks and the detector. (A lambda would hold the loop's words by
+            // reference, in memory.)
+            Pair offset = even;
+#pragma GCC unroll 2
+            for (int t = 2; t < n; ++t)
+            {
+                const Pair raw = Pair{inL[t], inR[t]} + offset;
+                offset = -offset;
+                const Pair out = AddHarmonics(
+                    ThroughSingle(StepLocal(ThroughSingle(raw), inA0, inA1, inA2, inB1, inB2, inZ1, inZ2)),
+                    h1, h2);
+                inOutL[t] = out[0];
+                inOutR[t] = out[1];
+                const double left = kExternal ? sideL[t] : out[0];
+                const double right = kExternal ? sideR[t] : out[1];
+                const double sum =
+                    kInterstage ? static_cast<double>(static_cast<float>(InterstageShape(right + left)))
+                                : static_cast<double>(static_cast<float>((right + left) * kMonoSumFactor));
+                const Pair x = {sum, highpassOut};
+                const Pair y = ThroughSingle(StepLocal(x, ahA0, ahA1, ahA2, ahB1, ahB2, ahZ1, ahZ2));
+                highpassOut = y[0];
+                const double filtered =
+                    static_cast<float>(StepLocal(y[1], hiA0, hiA1, hiA2, hiB1, hiB2, hiZ1, hiZ2));
+                env = DYXCOMP::SmoothWithoutHold(env, DYXCOMP::DetectorLevel(filtered), att, rel);
+                envOut[t - 1] = env[0];
+            }
+            input.z1 = inZ1;
+            input.z2 = inZ2;
+            highpass.z1 = ahZ1[0];
+            highpass.z2 = ahZ2[0];
+            midPeak.z1 = ahZ1[1];
+            midPeak.z2 = ahZ2[1];
+            highPeak.z1 = hiZ1;
+            highPeak.z2 = hiZ2;
+            envelope = env;
+            detect(n - 1, Step(highPeak, Step(midPeak, highpassOut)));
         }
-        ahead.Store(mHighpass, mMidPeak);
-        Detect(n - 1, Step(mHighPeak, Step(mMidPeak, highpassOut)));
-    }
 
-    void Finish()
-    {
-        mInput.Store(mDyx.mInBandpassL, mDyx.mInBandpassR);
-        mDyx.mScHighpass = mHighpass;
-        mDyx.mScMidPeak = mMidPeak;
-        mDyx.mScHighPeak = mHighPeak;
-        mDyx.mCompressor.envelope = mEnvelope[0];
+        input.Store(dyx.mInBandpassL, dyx.mInBandpassR);
+        dyx.mScHighpass = highpass;
+        dyx.mScMidPeak = midPeak;
+        dyx.mScHighPeak = highPeak;
+        dyx.mCompressor.envelope = envelope[0];
     }
-
-private:
-    void SetDetectorTimes()
-    {
-        mAttack = BothLanes(mDyx.mCompressor.attackCoef);
-        mRelease = BothLanes(mDyx.mCompressor.releaseCoef);
-    }
-
-    // Input stage, both channels of sample t with its offset g: every filter boundary is single
-    // precision.
-    [[gnu::always_inline]] Pair Input(int t, double g)
-    {
-        const Pair raw = {mInL[t] + g, mInR[t] + g};
-        const Pair out = AddHarmonics(ThroughSingle(mInput.Step(ThroughSingle(raw))), mSettings.harmonics1,
-                                      mSettings.harmonics2);
-        mSlice.inL[t] = out[0];
-        mSlice.inR[t] = out[1];
-        return out;
-    }
-
-    // Side-chain source and sum of sample t, in single precision like every filter input: the
-    // input stage's outputs or the side-chain inputs (no offset added), summed to mono.
-    template <bool kExternal, bool kInterstage> [[gnu::always_inline]] double Sum(int t, Pair input) const
-    {
-        const double left = kExternal ? mSideL[t] : input[0];
-        const double right = kExternal ? mSideR[t] : input[1];
-        if constexpr (kInterstage)
-            return static_cast<float>(InterstageShape(right + left));
-        else
-            return static_cast<float>((right + left) * kMonoSumFactor);
-    }
-
-    // Detector, on the side-chain filters' output for sample t.
-    [[gnu::always_inline]] void Detect(int t, double filtered)
-    {
-        mEnvelope =
-            DYXCOMP::SmoothWithoutHold(mEnvelope, DYXCOMP::DetectorLevel(filtered), mAttack, mRelease);
-        mSlice.envelope[t] = mEnvelope[0];
-    }
-
-    DYX& mDyx;
-    SliceValues& mSlice;
-    const BlockSettings& mSettings;
-    const double* mInL;
-    const double* mInR;
-    const double* mSideL;
-    const double* mSideR;
-    BiquadLanes mInput;
-    Biquad mHighpass;
-    Biquad mMidPeak;
-    Biquad mHighPeak;
-    SameWordLanes mEnvelope;
-    SameWordLanes mAttack = {};
-    SameWordLanes mRelease = {};
 };
 
 void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSettings& s)
@@ -298,22 +321,20 @@ void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSetting
         return;
     }
 
-    SequentialPass pass(*this, inputs, start, s);
     if (s.externalSidechain)
     {
         if (s.interstage == 1)
-            pass.Run<true, true>(n);
+            SequentialPass::Run<true, true>(*this, inputs, start, n, s);
         else
-            pass.Run<true, false>(n);
+            SequentialPass::Run<true, false>(*this, inputs, start, n, s);
     }
     else
     {
         if (s.interstage == 1)
-            pass.Run<false, true>(n);
+            SequentialPass::Run<false, true>(*this, inputs, start, n, s);
         else
-            pass.Run<false, false>(n);
+            SequentialPass::Run<false, false>(*this, inputs, start, n, s);
     }
-    pass.Finish();
 }
 
 void DYX::GainAndMeter(int from, int to, const BlockSettings& s)

@@ -35,9 +35,9 @@ protected:
 TEST_P(DspHalfbandScan, WordsWithinFindsEveryWordBeyondTheLimit)
 {
     constexpr double kLimit = 1e12;
-    const double beyond[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(), std::nextafter(kLimit, 2 * kLimit),
-                             -2 * kLimit};
+    const double beyond[] = {
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::nextafter(kLimit, 2 * kLimit), -2 * kLimit};
     for (int n = 0; n <= 19; ++n)
     {
         std::vector<double> words(static_cast<std::size_t>(n));
@@ -50,7 +50,8 @@ TEST_P(DspHalfbandScan, WordsWithinFindsEveryWordBeyondTheLimit)
             {
                 const double kept = words[static_cast<std::size_t>(at)];
                 words[static_cast<std::size_t>(at)] = bad;
-                ASSERT_FALSE(WordsWithin(words.data(), n, kLimit)) << "length " << n << ", " << bad << " at " << at;
+                ASSERT_FALSE(WordsWithin(words.data(), n, kLimit))
+                    << "length " << n << ", " << bad << " at " << at;
                 words[static_cast<std::size_t>(at)] = kept;
             }
         }
