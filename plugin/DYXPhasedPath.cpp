@@ -346,9 +346,9 @@ void DYX::GainAndMeter(int from, int to, const BlockSettings& s)
     // Gain computer, then the gain; no reduction is a gain of exactly 1 (e^0), without the
     // exponential.
     compressor detector = mCompressor;
-    const double quietBelow = QuietEnvelopeBound(detector);
     // Ratio and limit hold for the whole pass.
     const double lineSlope = detector.LineSlope();
+    const double quietBelow = QuietEnvelopeBound(detector, lineSlope);
     double gainReductionDb = 0.;
     auto gainAt = [&](int i)
     {
