@@ -18,15 +18,17 @@ inline double VuFollowCoefficient(double sampleRate)
 // so a block computes it once), on the state held in both lanes.
 inline SameWordLanes VuFollowLanes(SameWordLanes state, double x, double coefficient)
 {
-    // The needle dithers around a steady input, so the direction changes nearly every sample: the
-    // direction picks the aim by a mask, not by a jump the processor would mispredict (compilers
-    // turn a plain conditional choice on scalars back into one), and the step toward the aim is
-    // the one written. The lanes keep the comparison and the choice in the floating-point unit.
+    // The needle dithers around a steady input, so the direction changes nearly every sample.
+    // Both possible steps are computed, each exactly as written, and the direction picks one by a
+    // mask (compilers turn a plain conditional choice on scalars back into a jump the processor
+    // would mispredict); the recursion then waits only for its own subtraction, product and sum,
+    // the comparison running beside them.
     const SameWordLanes level = BothLanes(std::fabs(x));
     const SameWordLanes up = level * 1.0125;
     const SameWordLanes down = level * 0.9875;
-    const SameWordLanes aim = level > state ? up : down;
-    return (state - aim) * coefficient + aim;
+    const SameWordLanes stepUp = (state - up) * coefficient + up;
+    const SameWordLanes stepDown = (state - down) * coefficient + down;
+    return level > state ? stepUp : stepDown;
 }
 
 inline double VuFollowStep(double& state, double x, double coefficient)

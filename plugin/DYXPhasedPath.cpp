@@ -149,14 +149,21 @@ template <typename T>
 } // namespace
 
 // Input stage, side-chain source and sum, side-chain filters and detector in one pass over a
-// slice, so that their recursions are in flight together instead of each pass waiting on its own:
-// the input band-passes step in the two lanes of one register, and the side-chain's high-pass runs
-// one sample ahead of its mid peak in the lanes of another (the high-pass's output on sample t is
-// the mid peak's input on the next step), the high peak and the detector following the mid peak.
-// Every state lives in a local for the pass, so that it stays in a register.
+// slice, software-pipelined so that their recursions are in flight together instead of each pass
+// waiting on its own: step t takes sample t through the input stage and the sum, sample t - 2
+// through the high-pass and sample t - 3 through the mid peak (the two side by side in the lanes
+// of one register), sample t - 4 through the high peak and sample t - 5 through the detector, each
+// stage on what an earlier step left (the sum two steps earlier, its chain being the longest). No stage waits
+// within a step for another, so the processor runs the steps' chains side by side. The input band-passes step
+// in the two lanes of one register. The loop's words are locals of their own, so that they stay in registers
+// (the output arrays hold doubles, which the compiler must otherwise assume could be any of them; a lambda
+// would hold them by reference, in memory).
 class DYX::SequentialPass
 {
 public:
+    // The pipeline fills over its first steps: slices shorter than this run sample by sample.
+    static constexpr int kMinFrames = 6;
+
     template <bool kExternal, bool kInterstage>
     [[gnu::always_inline]] static void Run(DYX& dyx, sample** inputs, int start, int n,
                                            const BlockSettings& s)
@@ -166,26 +173,25 @@ public:
         const double* inR = inputs[1] + start;
         const double* sideL = kExternal ? inputs[2] + start : nullptr;
         const double* sideR = kExternal ? inputs[3] + start : nullptr;
-        BiquadLanes input(dyx.mInBandpassL, dyx.mInBandpassR);
-        Biquad highpass = dyx.mScHighpass;
-        Biquad midPeak = dyx.mScMidPeak;
-        Biquad highPeak = dyx.mScHighPeak;
-        SameWordLanes envelope = BothLanes(dyx.mCompressor.envelope);
-        SameWordLanes attack = BothLanes(dyx.mCompressor.attackCoef);
-        SameWordLanes release = BothLanes(dyx.mCompressor.releaseCoef);
+        double* inOutL = v.inL;
+        double* inOutR = v.inR;
+        double* envOut = v.envelope;
+        const double h1 = s.harmonics1, h2 = s.harmonics2;
 
+        const BiquadLanes input(dyx.mInBandpassL, dyx.mInBandpassR);
+        const Pair inA0 = input.a0, inA1 = input.a1, inA2 = input.a2, inB1 = input.b1, inB2 = input.b2;
+        Pair inZ1 = input.z1, inZ2 = input.z2;
         // Input stage, both channels of sample t with its offset: every filter boundary is single
         // precision. Then the side-chain source and sum, in single precision like every filter
         // input: the input stage's outputs or the side-chain inputs (no offset added), summed to mono.
-        auto inputAndSum = [&](int t, Pair offset) -> double
+        auto inputAndSum = [&inL, &inR, &sideL, &sideR, &inOutL, &inOutR, h1, h2, inA0, inA1, inA2, inB1,
+                            inB2](int t, Pair offset, Pair& z1, Pair& z2) -> float
         {
             const Pair raw = Pair{inL[t], inR[t]} + offset;
-            const Pair out =
-                AddHarmonics(ThroughSingle(StepLocal(ThroughSingle(raw), input.a0, input.a1, input.a2,
-                                                     input.b1, input.b2, input.z1, input.z2)),
-                             s.harmonics1, s.harmonics2);
-            v.inL[t] = out[0];
-            v.inR[t] = out[1];
+            const Pair out = AddHarmonics(
+                ThroughSingle(StepLocal(ThroughSingle(raw), inA0, inA1, inA2, inB1, inB2, z1, z2)), h1, h2);
+            inOutL[t] = out[0];
+            inOutR[t] = out[1];
             const double left = kExternal ? sideL[t] : out[0];
             const double right = kExternal ? sideR[t] : out[1];
             if constexpr (kInterstage)
@@ -193,62 +199,64 @@ public:
             else
                 return static_cast<float>((right + left) * kMonoSumFactor);
         };
+        Biquad highpass = dyx.mScHighpass;
+        Biquad midPeak = dyx.mScMidPeak;
+        Biquad highPeak = dyx.mScHighPeak;
+        SameWordLanes envelope = BothLanes(dyx.mCompressor.envelope);
         // Detector, on the side-chain filters' output for sample t.
-        auto detect = [&](int t, double filtered)
+        auto detect =
+            [&envOut](int t, double filtered, SameWordLanes& env, SameWordLanes attack, SameWordLanes release)
         {
-            envelope =
-                DYXCOMP::SmoothWithoutHold(envelope, DYXCOMP::DetectorLevel(filtered), attack, release);
-            v.envelope[t] = envelope[0];
+            env = DYXCOMP::SmoothWithoutHold(env, DYXCOMP::DetectorLevel(filtered), attack, release);
+            envOut[t] = env[0];
         };
         const Pair even = BothLanes(v.offsetEven);
         const Pair odd = BothLanes(v.offsetOdd);
 
-        // Sample 0 through to its high-pass output.
-        double highpassOut = Step(highpass, inputAndSum(0, even));
-        // Sample 0 through the rest with the detector times it found; sample 1 to its high-pass.
-        if (n >= 2)
+        // Steps 0 to 5, filling the pipeline; the detector meets sample 0 with the times it found,
+        // then the follow-up sets the block's. Each filter takes its samples in order.
+        float sums[6];
+        for (int t = 0; t < 6; ++t)
+            sums[t] = inputAndSum(t, t % 2 == 0 ? even : odd, inZ1, inZ2);
+        double highpassOuts[4];
+        for (int t = 0; t < 4; ++t)
         {
-            const double sum = inputAndSum(1, odd);
-            detect(0, Step(highPeak, Step(midPeak, highpassOut)));
-            highpassOut = Step(highpass, sum);
+            highpassOuts[t] = Step(highpass, sums[t]);
         }
-        else
-        {
-            detect(0, Step(highPeak, Step(midPeak, highpassOut)));
-        }
+        double midOuts[3];
+        for (int t = 0; t < 3; ++t)
+            midOuts[t] = Step(midPeak, highpassOuts[t]);
+        double highOuts[2];
+        for (int t = 0; t < 2; ++t)
+            highOuts[t] = Step(highPeak, midOuts[t]);
+        detect(0, highOuts[0], envelope, BothLanes(dyx.mCompressor.attackCoef),
+               BothLanes(dyx.mCompressor.releaseCoef));
         dyx.ApplyDetectorTimes(s.attackMs, s.releaseMs);
-        attack = BothLanes(dyx.mCompressor.attackCoef);
-        release = BothLanes(dyx.mCompressor.releaseCoef);
+        const SameWordLanes attack = BothLanes(dyx.mCompressor.attackCoef);
+        const SameWordLanes release = BothLanes(dyx.mCompressor.releaseCoef);
+        // At step t: the sums of samples t - 1 and t - 2, the high-pass's output for t - 3, the mid
+        // peak's for t - 4, the high peak's for t - 5.
+        double sum1 = sums[5], sum2 = sums[4];
+        double highpassOut = highpassOuts[3], midOut = midOuts[2], highOut = highOuts[1];
 
-        if (n >= 2)
         {
-            // The loop's words in locals of their own, so that they stay in registers: the output
-            // arrays hold doubles, which the compiler must otherwise assume could be any of them.
-            const Pair inA0 = input.a0, inA1 = input.a1, inA2 = input.a2, inB1 = input.b1, inB2 = input.b2;
-            Pair inZ1 = input.z1, inZ2 = input.z2;
             const BiquadLanes ahead(highpass, midPeak);
             const Pair ahA0 = ahead.a0, ahA1 = ahead.a1, ahA2 = ahead.a2, ahB1 = ahead.b1, ahB2 = ahead.b2;
             Pair ahZ1 = ahead.z1, ahZ2 = ahead.z2;
             const double hiA0 = highPeak.a0, hiA1 = highPeak.a1, hiA2 = highPeak.a2, hiB1 = highPeak.b1,
                          hiB2 = highPeak.b2;
             double hiZ1 = highPeak.z1, hiZ2 = highPeak.z2;
-            const double h1 = s.harmonics1, h2 = s.harmonics2;
+            Pair zIn1 = inZ1, zIn2 = inZ2;
             SameWordLanes env = envelope;
-            const SameWordLanes att = attack, rel = release;
-            double* inOutL = v.inL;
-            double* inOutR = v.inR;
-            double* envOut = v.envelope;
-            // Sample t through the input stage, its sum and its high-pass, sample t - 1 through the
-            // mid and high peaks and the detector. (A lambda would hold the loop's words by
-            // reference, in memory.)
             Pair offset = even;
 #pragma GCC unroll 2
-            for (int t = 2; t < n; ++t)
+            for (int t = 6; t < n; ++t)
             {
+                // Input stage and sum, sample t
                 const Pair raw = Pair{inL[t], inR[t]} + offset;
                 offset = -offset;
                 const Pair out = AddHarmonics(
-                    ThroughSingle(StepLocal(ThroughSingle(raw), inA0, inA1, inA2, inB1, inB2, inZ1, inZ2)),
+                    ThroughSingle(StepLocal(ThroughSingle(raw), inA0, inA1, inA2, inB1, inB2, zIn1, zIn2)),
                     h1, h2);
                 inOutL[t] = out[0];
                 inOutR[t] = out[1];
@@ -257,16 +265,23 @@ public:
                 const double sum =
                     kInterstage ? static_cast<double>(static_cast<float>(InterstageShape(right + left)))
                                 : static_cast<double>(static_cast<float>((right + left) * kMonoSumFactor));
-                const Pair x = {sum, highpassOut};
-                const Pair y = ThroughSingle(StepLocal(x, ahA0, ahA1, ahA2, ahB1, ahB2, ahZ1, ahZ2));
+                // Side-chain high-pass, sample t - 2, and mid peak, sample t - 3
+                const Pair y = ThroughSingle(
+                    StepLocal(Pair{sum2, highpassOut}, ahA0, ahA1, ahA2, ahB1, ahB2, ahZ1, ahZ2));
+                // High peak, sample t - 4
+                const double nextHighOut =
+                    static_cast<float>(StepLocal(midOut, hiA0, hiA1, hiA2, hiB1, hiB2, hiZ1, hiZ2));
+                // Detector, sample t - 5
+                env = DYXCOMP::SmoothWithoutHold(env, DYXCOMP::DetectorLevel(highOut), attack, release);
+                envOut[t - 5] = env[0];
+                sum2 = sum1;
+                sum1 = sum;
                 highpassOut = y[0];
-                const double filtered =
-                    static_cast<float>(StepLocal(y[1], hiA0, hiA1, hiA2, hiB1, hiB2, hiZ1, hiZ2));
-                env = DYXCOMP::SmoothWithoutHold(env, DYXCOMP::DetectorLevel(filtered), att, rel);
-                envOut[t - 1] = env[0];
+                midOut = y[1];
+                highOut = nextHighOut;
             }
-            input.z1 = inZ1;
-            input.z2 = inZ2;
+            inZ1 = zIn1;
+            inZ2 = zIn2;
             highpass.z1 = ahZ1[0];
             highpass.z2 = ahZ2[0];
             midPeak.z1 = ahZ1[1];
@@ -274,10 +289,24 @@ public:
             highPeak.z1 = hiZ1;
             highPeak.z2 = hiZ2;
             envelope = env;
-            detect(n - 1, Step(highPeak, Step(midPeak, highpassOut)));
         }
 
-        input.Store(dyx.mInBandpassL, dyx.mInBandpassR);
+        // Steps n to n + 4, emptying it: samples n - 2 and n - 1 through the high-pass, n - 3 on
+        // through the mid peak, n - 4 on through the high peak, n - 5 on through the detector.
+        const double lastHighpassOuts[3] = {highpassOut, Step(highpass, sum2), Step(highpass, sum1)};
+        const double lastMidOuts[4] = {midOut, Step(midPeak, lastHighpassOuts[0]),
+                                       Step(midPeak, lastHighpassOuts[1]),
+                                       Step(midPeak, lastHighpassOuts[2])};
+        const double lastHighOuts[5] = {highOut, Step(highPeak, lastMidOuts[0]),
+                                        Step(highPeak, lastMidOuts[1]), Step(highPeak, lastMidOuts[2]),
+                                        Step(highPeak, lastMidOuts[3])};
+        for (int k = 0; k < 5; ++k)
+            detect(n - 5 + k, lastHighOuts[k], envelope, attack, release);
+
+        dyx.mInBandpassL.z1 = inZ1[0];
+        dyx.mInBandpassR.z1 = inZ1[1];
+        dyx.mInBandpassL.z2 = inZ2[0];
+        dyx.mInBandpassR.z2 = inZ2[1];
         dyx.mScHighpass = highpass;
         dyx.mScMidPeak = midPeak;
         dyx.mScHighPeak = highPeak;
@@ -296,9 +325,11 @@ void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSetting
     if (n % 2 != 0)
         mAntiDenormalOffset = v.offsetEven;
 
-    // The pass needs both band-passes alike (they always are: they get the same settings) and a
-    // detector that can never hold (hold is always 0 in the chain); otherwise sample by sample.
-    if (!SameCoefficients(mInBandpassL, mInBandpassR) || mCompressor.CanHold())
+    // The pass needs both band-passes alike (they always are: they get the same settings), a
+    // detector that can never hold (hold is always 0 in the chain) and a few samples to fill its
+    // pipeline; otherwise sample by sample.
+    if (!SameCoefficients(mInBandpassL, mInBandpassR) || mCompressor.CanHold() ||
+        n < SequentialPass::kMinFrames)
     {
         for (int i = 0; i < n; ++i)
         {
