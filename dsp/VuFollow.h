@@ -31,6 +31,18 @@ inline SameWordLanes VuFollowLanes(SameWordLanes state, double x, double coeffic
     return level > state ? stepUp : stepDown;
 }
 
+// The same step with the aim chosen first, then the one step toward it: the same bits in fewer
+// instructions, for builds that run few instructions at a time, at the price of the choice on
+// the recursion's path.
+inline SameWordLanes VuFollowLanesAimFirst(SameWordLanes state, double x, double coefficient)
+{
+    const SameWordLanes level = BothLanes(std::fabs(x));
+    const SameWordLanes up = level * 1.0125;
+    const SameWordLanes down = level * 0.9875;
+    const SameWordLanes aim = level > state ? up : down;
+    return (state - aim) * coefficient + aim;
+}
+
 inline double VuFollowStep(double& state, double x, double coefficient)
 {
     state = VuFollowLanes(BothLanes(state), x, coefficient)[0];

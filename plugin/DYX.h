@@ -127,6 +127,7 @@ private:
     void RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
     [[gnu::always_inline]] inline void SequentialStages(sample** inputs, int start, int n,
                                                         const BlockSettings& s);
+    template <bool kWide>
     [[gnu::always_inline]] inline void GainAndMeter(int from, int to, const BlockSettings& s);
     [[gnu::always_inline]] inline void GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
                                                          const BlockSettings& s);

@@ -35,11 +35,11 @@ DYX_WIDE void DYX::RunSequentialStages<true>(sample** inputs, int start, int n, 
 }
 template <> void DYX::RunGainAndMeter<false>(int from, int to, const BlockSettings& s)
 {
-    GainAndMeter(from, to, s);
+    GainAndMeter<false>(from, to, s);
 }
 template <> DYX_WIDE void DYX::RunGainAndMeter<true>(int from, int to, const BlockSettings& s)
 {
-    GainAndMeter(from, to, s);
+    GainAndMeter<true>(from, to, s);
 }
 template <>
 void DYX::RunGainStageBaseRate<false>(sample** inputs, sample** outputs, int start, int n,
@@ -368,7 +368,7 @@ void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSetting
     }
 }
 
-void DYX::GainAndMeter(int from, int to, const BlockSettings& s)
+template <bool kWide> void DYX::GainAndMeter(int from, int to, const BlockSettings& s)
 {
     if (from >= to)
         return;
@@ -393,6 +393,15 @@ void DYX::GainAndMeter(int from, int to, const BlockSettings& s)
     // meter and later for the output alike. The needle's target is the gain itself, or 0 where the
     // frame read Bypass as off. Until a frame does, the frames need no record of what they read.
     SameWordLanes meter = BothLanes(mMeterState);
+    // The wide build has the registers and the width for both of the needle's steps and a shorter
+    // recursion; the base build runs fewer instructions with the aim chosen first.
+    auto follow = [&s](SameWordLanes state, double target)
+    {
+        if constexpr (kWide)
+            return VuFollowLanes(state, target, s.meterCoefficient);
+        else
+            return VuFollowLanesAimFirst(state, target, s.meterCoefficient);
+    };
     int i = from;
     if (!v.bypassOffSeen)
     {
@@ -401,14 +410,14 @@ void DYX::GainAndMeter(int from, int to, const BlockSettings& s)
             const double gain = gainAt(i);
             if (mBypass.Get() != 1) [[unlikely]]
                 break;
-            meter = VuFollowLanes(meter, gain, s.meterCoefficient);
+            meter = follow(meter, gain);
         }
         if (i < to)
         {
             v.bypassOffSeen = true;
             std::fill(v.bypassOn, v.bypassOn + i, std::int64_t{-1});
             v.bypassOn[i] = 0;
-            meter = VuFollowLanes(meter, 0., s.meterCoefficient);
+            meter = follow(meter, 0.);
             ++i;
         }
     }
@@ -417,7 +426,7 @@ void DYX::GainAndMeter(int from, int to, const BlockSettings& s)
         const double gain = gainAt(i);
         const bool on = mBypass.Get() == 1;
         v.bypassOn[i] = on ? -1 : 0;
-        meter = VuFollowLanes(meter, on ? gain : 0., s.meterCoefficient);
+        meter = follow(meter, on ? gain : 0.);
     }
     mCompressor = detector;
     mMeterState = meter[0];
