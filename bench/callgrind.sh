@@ -42,7 +42,7 @@ modes=("base|input=20 ratio=1"
     "oversampled + Interstage + ext. side-chain|input=20 ratio=1 oversampling=1 interstage=1 sidechain=1")
 echo "DYX bundle $bundle_dir/dyx.lv2; ${seconds} s at $rate Hz, $passes passes"
 printf '| %-42s | %9s | %8s |\n' "mode" "block 512" "block 64"
-printf '|%s|%s|%s|\n' "--------------------------------------------" "-----------:" "---------:"
+printf "|%s|%s|%s|\n" "--------------------------------------------" "----------:" "---------:"
 for m in "${modes[@]}"; do
     IFS='|' read -r name controls <<<"$m"
     counts=()
