@@ -24,10 +24,26 @@ struct Layer
 
 // Bottom first. The same table as the README's layout section and the CMake link dependencies.
 constexpr Layer kLayers[] = {
-    {"dsp", 0},          {"framework", 1},          {"framework/aax", 2},
-    {"plugin", 3},       {"ui/resources", 4},       {"ui/graphics", 5},
-    {"ui", 6},           {"bindings/lv2shared", 7}, {"bindings/aax", 8},
-    {"bindings/lv2", 8}, {"bindings/lv2ui", 8},     {"app", 9},
+    {"dsp", 0},
+    {"framework", 1},
+    {"framework/aax", 2},
+    {"plugin", 3},
+    {"ui/resources", 4},
+    {"ui/graphics", 5},
+    {"ui", 6},
+    {"bindings/lv2shared", 7},
+    {"bindings/aax", 8},
+    {"bindings/lv2", 8},
+    {"bindings/lv2ui", 8},
+    {"app/console", 9},
+    {"app/programme", 10},
+    {"app/plots", 10},
+    {"app/audio", 10},
+    {"app/presets", 11},
+    {"app/render", 12},
+    {"app/editor", 13},
+    {"app/commands", 14},
+    {"app", 15},
 };
 
 std::optional<Layer> LayerOfFolder(const std::string& folder)
@@ -70,7 +86,10 @@ TEST(Layering, TheTableAllowsDownwardIncludesOnly)
         {"plugin", "framework/aax", true},
         {"ui", "ui/graphics", true},
         {"bindings/lv2ui", "bindings/lv2shared", true},
-        {"app", "bindings/aax", true},
+        {"app/render", "bindings/aax", true},
+        {"app/commands", "app/render", true},
+        {"app/audio", "app/plots", false},      // rooms of the tool's one level
+        {"app/console", "app/commands", false}, // upward within the tool
         {"bindings/lv2", "bindings/lv2", true},
         {"dsp", "framework", false},               // upward
         {"framework", "framework/aax", false},     // upward within the framework
