@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace dyx
 {
@@ -51,10 +54,48 @@ std::uint32_t Le32(const unsigned char* bytes)
            (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
-// The library stamps a float file's PEAK chunk with the time of writing; a fixed stamp of 0 keeps
-// the peaks readers use and makes the bytes depend on the audio alone. The chunk sits in the
-// header, before the data.
-bool FixPeakStamp(const std::string& path)
+void PutLe(unsigned char* at, std::uint32_t value, int bytes)
+{
+    for (int b = 0; b < bytes; ++b)
+        at[b] = static_cast<unsigned char>((value >> (8 * b)) & 0xFFu);
+}
+
+// The second to sixteenth bytes of the sub-format GUID every extensible WAV format shares; the
+// first two are the plain format tag (3: IEEE float).
+constexpr unsigned char kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                              0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// A header chunk as it lies in the file: its 8-byte chunk header, body and pad byte included.
+struct HeaderChunk
+{
+    std::string id;
+    std::vector<unsigned char> bytes;
+};
+
+// An extensible format chunk for 32-bit float, as the library writes it, turned into the plain
+// float format chunk with its (empty) extension size: the one float header that every reader takes
+// without a warning. Nothing for any other format chunk.
+std::optional<HeaderChunk> PlainFloatFormat(const HeaderChunk& format)
+{
+    const std::vector<unsigned char>& b = format.bytes;
+    if (b.size() < 8 + 40 || Le32(b.data() + 4) < 40 || b[8] != 0xFE || b[9] != 0xFF || b[22] != 32 ||
+        b[23] != 0 || b[32] != 3 || b[33] != 0 || std::memcmp(b.data() + 34, kSubFormatTail, 14) != 0)
+        return std::nullopt;
+    HeaderChunk plain{"fmt ", std::vector<unsigned char>(8 + 18, 0)};
+    std::memcpy(plain.bytes.data(), "fmt ", 4);
+    PutLe(plain.bytes.data() + 4, 18, 4);
+    // Channels, rate, bytes per second, block size and bits stay as they are.
+    std::memcpy(plain.bytes.data() + 8 + 2, b.data() + 8 + 2, 14);
+    PutLe(plain.bytes.data() + 8, 3, 2);
+    return plain;
+}
+
+// Finishes the header the library wrote, in place and without moving the data: the PEAK chunk of
+// a float file gets a fixed time stamp of 0 (the library stamps it with the time of writing, and
+// the same render should give the same bytes), and an extensible float format chunk becomes the
+// plain one, its 22 spare bytes going to a JUNK chunk (the one that RF64 reserves, or a new one
+// just before the data).
+bool FinishHeader(const std::string& path)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r+b"), &std::fclose);
     if (!file)
@@ -62,29 +103,60 @@ bool FixPeakStamp(const std::string& path)
     unsigned char head[12];
     if (std::fread(head, 1, sizeof head, file.get()) != sizeof head)
         return false;
-    long at = 12;
+    const bool riff = std::memcmp(head, "RIFF", 4) == 0;
+    std::vector<HeaderChunk> chunks;
     for (int chunk = 0; chunk < 32; ++chunk)
     {
         unsigned char header[8];
-        if (std::fseek(file.get(), at, SEEK_SET) != 0 ||
-            std::fread(header, 1, sizeof header, file.get()) != sizeof header)
-            return true; // no PEAK chunk: nothing to fix
+        if (std::fread(header, 1, sizeof header, file.get()) != sizeof header)
+            return true; // no data chunk: not a header of ours
         if (std::memcmp(header, "data", 4) == 0)
-            return true;
-        if (std::memcmp(header, "PEAK", 4) == 0)
-        {
-            const unsigned char zero[4] = {0, 0, 0, 0};
-            // After the chunk header: the format version (4 bytes), then the time stamp.
-            return std::fseek(file.get(), at + 12, SEEK_SET) == 0 &&
-                   std::fwrite(zero, 1, sizeof zero, file.get()) == sizeof zero &&
-                   std::fflush(file.get()) == 0;
-        }
+            break;
         const std::uint32_t size = Le32(header + 4);
         if (size > (1u << 20))
             return true; // a header chunk this large is no header of ours
-        at += 8 + static_cast<long>(size) + static_cast<long>(size & 1u);
+        HeaderChunk read{std::string(reinterpret_cast<const char*>(header), 4),
+                         std::vector<unsigned char>(header, header + 8)};
+        read.bytes.resize(8 + size + (size & 1u));
+        if (std::fread(read.bytes.data() + 8, 1, read.bytes.size() - 8, file.get()) != read.bytes.size() - 8)
+            return true;
+        chunks.push_back(std::move(read));
     }
-    return true;
+    std::size_t region = 0;
+    for (const HeaderChunk& chunk : chunks)
+        region += chunk.bytes.size();
+    std::size_t freed = 0;
+    for (HeaderChunk& chunk : chunks)
+    {
+        if (chunk.id == "PEAK" && chunk.bytes.size() >= 16)
+            PutLe(chunk.bytes.data() + 12, 0, 4); // after the format version
+        if (chunk.id == "fmt " && riff)
+            if (const std::optional<HeaderChunk> plain = PlainFloatFormat(chunk))
+            {
+                freed = chunk.bytes.size() - plain->bytes.size();
+                chunk = *plain;
+            }
+    }
+    if (freed > 0)
+    {
+        const auto junk =
+            std::find_if(chunks.begin(), chunks.end(), [](const HeaderChunk& c) { return c.id == "JUNK"; });
+        if (junk == chunks.end())
+            chunks.push_back({"JUNK", std::vector<unsigned char>(freed, 0)});
+        else
+            junk->bytes.resize(junk->bytes.size() + freed, 0);
+        HeaderChunk& filler = junk == chunks.end() ? chunks.back() : *junk;
+        std::memcpy(filler.bytes.data(), "JUNK", 4);
+        PutLe(filler.bytes.data() + 4, static_cast<std::uint32_t>(filler.bytes.size() - 8), 4);
+    }
+    std::vector<unsigned char> rewritten;
+    for (const HeaderChunk& chunk : chunks)
+        rewritten.insert(rewritten.end(), chunk.bytes.begin(), chunk.bytes.end());
+    if (rewritten.size() != region)
+        return false;
+    return std::fseek(file.get(), 12, SEEK_SET) == 0 &&
+           std::fwrite(rewritten.data(), 1, rewritten.size(), file.get()) == rewritten.size() &&
+           std::fflush(file.get()) == 0;
 }
 
 // Integer samples scale by 2^(bits-1) both ways, as the reader does: -1 is the lowest code and
@@ -143,7 +215,13 @@ AudioWriter::AudioWriter(const std::string& path, const std::string& displayName
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
-    info.format = (mRf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | LibrarySubtype(format);
+    // Float samples go in the extensible header, as RF64 writes them anyway: the plain header's
+    // 16-byte format chunk for float lacks the size field that readers expect for any format other
+    // than integer PCM, and some of them warn on every file.
+    const int container = mRf64                            ? SF_FORMAT_RF64
+                          : format == SampleFormat::kFloat ? SF_FORMAT_WAVEX
+                                                           : SF_FORMAT_WAV;
+    info.format = container | LibrarySubtype(format);
     if (!sf_format_check(&info))
         throw Failure(displayName + ": cannot write " + std::to_string(channels) + " channels at " +
                       std::to_string(sampleRate) + " Hz as " + SampleFormatName(format) + " WAV");
@@ -220,7 +298,7 @@ void AudioWriter::Close()
     if (error != SF_ERR_NO_ERROR || closed != 0)
         throw Failure(mDisplayName +
                       ": could not finish the file: " + sf_error_number(error ? error : closed));
-    if (!FixPeakStamp(mPath))
+    if (!FinishHeader(mPath))
         throw Failure(mDisplayName + ": could not finish the file's header");
     VerifyAudioFile(mPath, mDisplayName, mChannels, mSampleRate, mFramesWritten);
 }

@@ -32,7 +32,8 @@ inline constexpr std::uint64_t kPlainWavDataLimit = 0xFFFFFFFFull - (1u << 16);
 // beyond full scale are clipped (and counted) here, so the result never depends on the library's own overflow
 // handling. The file is plain WAV when the expected frames fit in one, RF64 otherwise (and RF64 turns into
 // WAV again when the data ends up fitting after all); a plain WAV never grows past its limit.
-// The PEAK chunk of float files carries a fixed time stamp, so that the same render gives the
+// A float file's format chunk is the plain float one with its extension size (which every
+// reader takes), and its PEAK chunk carries a fixed time stamp, so that the same render gives the
 // same bytes.
 class AudioWriter
 {
