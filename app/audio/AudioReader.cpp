@@ -1,5 +1,6 @@
 #include "app/audio/AudioReader.h"
 
+#include "app/audio/AnnouncedFrames.h"
 #include "app/audio/SoundFileOpen.h"
 #include "app/console/CommandError.h"
 
@@ -35,6 +36,13 @@ AudioReader::AudioReader(const std::string& path, const std::string& role)
     mChannels = info.channels;
     mSampleRate = info.samplerate;
     mFrames = info.frames;
+    // A stream of unknown length reads as the largest count there is.
+    if (info.frames >= 0 && info.frames != SF_COUNT_MAX)
+        mAnnouncedFrames = info.frames;
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    if ((major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64) && path != "-")
+        if (const std::optional<std::int64_t> announced = AnnouncedWavFrames(path))
+            mAnnouncedFrames = std::max(mAnnouncedFrames.value_or(0), *announced);
     mSubtype = info.format & SF_FORMAT_SUBMASK;
     switch (mSubtype)
     {

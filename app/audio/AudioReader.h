@@ -3,6 +3,7 @@
 #include "app/audio/AudioWriter.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,12 @@ public:
     const std::string& Path() const { return mPath; }
     int Channels() const { return mChannels; }
     int SampleRate() const { return mSampleRate; }
-    // As the file's header says; reading stops at the real end either way.
+    // As the library reads the file's header, trimmed to what a file on the disk holds; reading
+    // stops at the real end either way.
     std::int64_t Frames() const { return mFrames; }
+    // What the header promises, before any trimming; nothing when the length is not known (a
+    // stream that does not say). Fewer frames read than this means the input was cut short.
+    std::optional<std::int64_t> AnnouncedFrames() const { return mAnnouncedFrames; }
     // The writable format closest to the file's own samples without losing any: pcm16 for 8- and
     // 16-bit integers, pcm24 for 24-bit, float for everything else (32-bit integers, float, double,
     // compressed formats).
@@ -50,6 +55,7 @@ private:
     int mChannels = 0;
     int mSampleRate = 0;
     std::int64_t mFrames = 0;
+    std::optional<std::int64_t> mAnnouncedFrames;
     int mSubtype = 0;
     bool mIntegerSamples = false;
     std::vector<float> mInterleaved; // read ahead, from mBufferedAt to mBufferedFrames

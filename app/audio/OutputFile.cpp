@@ -1,5 +1,7 @@
 #include "app/audio/OutputFile.h"
 
+#include "app/audio/FileIdentity.h"
+
 #include "app/console/CommandError.h"
 #include "app/console/InterruptWatch.h"
 
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,14 +84,6 @@ void RemoveTemp(const std::string& temp)
     const auto lock = LockPendingFiles();
     ::unlink(temp.c_str());
     RemovePendingFile(temp);
-}
-
-bool SameFile(const std::string& a, const std::string& b)
-{
-    std::error_code error;
-    if (fs::exists(a, error) && fs::exists(b, error))
-        return fs::equivalent(a, b, error);
-    return fs::weakly_canonical(fs::absolute(a), error) == fs::weakly_canonical(fs::absolute(b), error);
 }
 
 const char* KindOfSpecialFile(mode_t mode)
@@ -368,20 +363,28 @@ void CommitOutputs(const std::vector<OutputFile*>& files)
 
 void RefuseClashingPaths(const std::vector<NamedPath>& inputs, const std::vector<NamedPath>& outputs)
 {
-    for (std::size_t o = 0; o < outputs.size(); ++o)
+    // Each path is looked at once and found by lookup, so that a batch of thousands checks in
+    // proportion to its files.
+    FileIdentities identities;
+    std::map<FileIdentity, const NamedPath*> inputOf, outputOf;
+    for (const NamedPath& input : inputs)
+        // "-" reads standard input, which no output can be.
+        if (!input.second.empty() && input.second != "-")
+            inputOf.emplace(identities.Of(input.second), &input);
+    for (const NamedPath& output : outputs)
     {
-        const auto& [outName, outPath] = outputs[o];
+        const auto& [outName, outPath] = output;
         if (outPath.empty())
             continue;
-        for (const auto& [inName, inPath] : inputs)
-            // "-" reads standard input as an input and writes standard output as an output.
-            if (!inPath.empty() && !(inPath == "-" && outPath == "-") && SameFile(outPath, inPath))
-                throw UsageError(outName + " " + outPath + ": is the " + inName +
-                                 " file; refusing to overwrite it");
-        for (std::size_t other = 0; other < o; ++other)
-            if (!outputs[other].second.empty() && SameFile(outPath, outputs[other].second))
-                throw UsageError(outName + " " + outPath + ": is also the " + outputs[other].first +
-                                 " file; give each output its own name");
+        // "-" writes standard output: no input's file, though two outputs cannot both take it.
+        const FileIdentity identity = outPath == "-" ? FileIdentity{0, 0, "-"} : identities.Of(outPath);
+        if (const auto input = inputOf.find(identity); input != inputOf.end() && outPath != "-")
+            throw UsageError(outName + " " + outPath + ": is the " + input->second->first +
+                             " file; refusing to overwrite it");
+        if (const auto other = outputOf.find(identity); other != outputOf.end())
+            throw UsageError(outName + " " + outPath + ": is also the " + other->second->first +
+                             " file; give each output its own name");
+        outputOf.emplace(identity, &output);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/audio/OutputFile.h"
 #include "app/console/CommandError.h"
 #include "app/console/Console.h"
+#include "app/console/ProgressLine.h"
 #include "app/console/TextTable.h"
 #include "app/render/BatchPlan.h"
 #include "app/render/BatchRender.h"
@@ -74,6 +75,37 @@ void RenderOneFile(RenderOptions& options)
     console.Info(SummaryLine(result));
 }
 
+// What a batch is doing before its first file renders: with thousands of files, checking them and
+// reading their headers takes a moment of its own.
+class PlanningLine
+{
+public:
+    explicit PlanningLine(bool quiet) : mLine(std::cerr), mShown(!quiet && Console::StderrIsTerminal()) {}
+    // A refusal is printed on a clean line.
+    ~PlanningLine() { mLine.Wipe(); }
+    PlanningLine(const PlanningLine&) = delete;
+    PlanningLine& operator=(const PlanningLine&) = delete;
+
+    void Show(const std::string& step, std::size_t done, std::size_t total)
+    {
+        if (!mShown)
+            return;
+        const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
+        if (step == mStep && percent == mPercent)
+            return;
+        mStep = step;
+        mPercent = percent;
+        mLine.Show("planning", percent, ", " + step + " of " + std::to_string(total) + " files");
+    }
+    void Wipe() { mLine.Wipe(); }
+
+private:
+    ProgressLine mLine;
+    bool mShown;
+    std::string mStep;
+    int mPercent = -1;
+};
+
 // `dyx render IN... --out-dir DIR`: every file with the same settings, on several threads.
 void RenderManyFiles(RenderOptions& options)
 {
@@ -88,12 +120,20 @@ void RenderManyFiles(RenderOptions& options)
     if (request.sidechain == "-")
         throw UsageError(
             "--sidechain -: standard input can be read once, not again for every file of a batch");
-    const std::vector<BatchEntry> entries = PlanBatch(options.files, options.outDir, options.suffix);
+    PlanningLine planning(options.quiet);
+    planning.Show("checking the names and outputs", 0, options.files.size());
+    const std::vector<BatchEntry> entries =
+        PlanBatch(options.files, options.outDir, options.suffix,
+                  {{"--sidechain", request.sidechain}, {"--state", request.state}});
+    request.pathsChecked = true;
     for (const BatchEntry& entry : entries)
         ResolveOutputTarget(entry.output, "OUT", request.force);
     request.format = ChosenFormat(options.format, true);
+    std::vector<double> weights = BatchWeights(
+        entries, [&](std::size_t done) { planning.Show("reading the headers", done, entries.size()); });
+    planning.Wipe();
 
-    BatchReporter reporter(std::cerr, BatchWeights(entries), options.quiet, Console::StderrIsTerminal());
+    BatchReporter reporter(std::cerr, std::move(weights), options.quiet, Console::StderrIsTerminal());
     {
         // The settings are the same for every file: a wrong one is refused once, before any work,
         // and its warnings are shown once.
@@ -121,6 +161,11 @@ void RenderManyFiles(RenderOptions& options)
     std::string summary = table.str();
     summary += std::to_string(outcomes.size() - static_cast<std::size_t>(failed)) + " of " +
                std::to_string(outcomes.size()) + " files rendered into " + options.outDir;
+    const auto cutShort = std::count_if(outcomes.begin(), outcomes.end(),
+                                        [](const BatchOutcome& outcome)
+                                        { return outcome.succeeded && outcome.result.announcedFrames >= 0; });
+    if (cutShort > 0)
+        summary += ", " + std::to_string(cutShort) + " of them from inputs cut short";
     console.Info(summary);
     if (failed > 0)
         throw Failure(std::to_string(failed) + " of " + std::to_string(outcomes.size()) +

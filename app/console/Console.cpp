@@ -6,7 +6,7 @@ namespace dyx
 {
 
 Console::Console(std::ostream& out, std::ostream& err, bool quiet, bool progressAllowed)
-    : mOut(out), mErr(err), mQuiet(quiet), mProgressAllowed(progressAllowed && !quiet)
+    : mOut(out), mErr(err), mQuiet(quiet), mProgressAllowed(progressAllowed && !quiet), mLine(err)
 {
 }
 
@@ -15,6 +15,13 @@ void Console::Warning(const std::string& message)
     ++mWarnings;
     if (mQuiet)
         return;
+    FinishProgress();
+    mErr << "dyx: warning: " << message << '\n';
+}
+
+void Console::Alert(const std::string& message)
+{
+    ++mWarnings;
     FinishProgress();
     mErr << "dyx: warning: " << message << '\n';
 }
@@ -40,20 +47,13 @@ void Console::Progress(std::int64_t done, std::int64_t total)
     if (percent == mLastPercent)
         return;
     mLastPercent = percent;
-    constexpr int kWidth = 40;
-    const int filled = percent * kWidth / 100;
-    mErr << "\rrendering [" << std::string(static_cast<std::size_t>(filled), '#')
-         << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << "] " << percent << "%"
-         << std::flush;
+    mLine.Show("rendering", percent);
 }
 
 void Console::FinishProgress()
 {
-    if (mLastPercent < 0)
-        return;
     mLastPercent = -1;
-    // Blank the bar's line so that what follows starts clean.
-    mErr << '\r' << std::string(60, ' ') << '\r' << std::flush;
+    mLine.Wipe();
 }
 
 bool Console::StderrIsTerminal()

@@ -12,7 +12,7 @@ namespace dyx
 namespace fs = std::filesystem;
 
 std::vector<BatchEntry> PlanBatch(const std::vector<std::string>& inputs, const std::string& folder,
-                                  const std::string& suffix)
+                                  const std::string& suffix, const std::vector<NamedPath>& otherInputs)
 {
     if (folder.empty())
         throw UsageError("--out-dir: the folder name is empty");
@@ -42,11 +42,13 @@ std::vector<BatchEntry> PlanBatch(const std::vector<std::string>& inputs, const 
         inputOf.emplace(outputName, input);
         entries.push_back({input, output});
     }
-    std::vector<NamedPath> named;
+    std::vector<NamedPath> named = otherInputs;
     for (const std::string& input : inputs)
         named.push_back({"IN", input});
+    std::vector<NamedPath> outputs;
     for (const BatchEntry& entry : entries)
-        RefuseClashingPaths(named, {{"OUT", entry.output}});
+        outputs.push_back({"OUT", entry.output});
+    RefuseClashingPaths(named, outputs);
     return entries;
 }
 

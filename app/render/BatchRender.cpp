@@ -72,13 +72,16 @@ std::string Decibels(double value)
 
 } // namespace
 
-std::vector<double> BatchWeights(const std::vector<BatchEntry>& entries)
+std::vector<double> BatchWeights(const std::vector<BatchEntry>& entries,
+                                 const std::function<void(std::size_t done)>& progress)
 {
     std::vector<double> weights;
     std::vector<std::size_t> unknown;
     double known = 0.;
     for (const BatchEntry& entry : entries)
     {
+        if (progress)
+            progress(weights.size());
         // Only a regular file is looked into beforehand: a FIFO or device gives its data once.
         std::error_code error;
         if (!std::filesystem::is_regular_file(entry.input, error))
@@ -150,6 +153,9 @@ std::vector<std::vector<std::string>> BatchSummaryRows(const std::vector<BatchOu
         char duration[32];
         std::snprintf(duration, sizeof duration, "%.2f s", static_cast<double>(r.frames) / r.sampleRate);
         std::string result = "ok";
+        if (r.announcedFrames >= 0)
+            result =
+                "short: " + std::to_string(r.frames) + " of " + std::to_string(r.announcedFrames) + " frames";
         if (r.clippedSamples > 0)
             result += ", " + std::to_string(r.clippedSamples) + " samples clipped";
         rows.push_back({outcome.entry.input, duration, Decibels(r.peakGainReductionDb),

@@ -3,6 +3,7 @@
 #include "app/render/BatchPlan.h"
 #include "app/render/RenderJob.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ struct BatchOutcome
 
 // How much of the batch's work each entry is, for its progress bar: the input's frames, as its
 // header announces them.
-std::vector<double> BatchWeights(const std::vector<BatchEntry>& entries);
+// `progress` hears how many of the inputs have been looked into, after each.
+std::vector<double> BatchWeights(const std::vector<BatchEntry>& entries,
+                                 const std::function<void(std::size_t done)>& progress = {});
 
 // Renders every entry with the same settings (`settings` with each entry's input and output), on
 // up to `jobs` threads, each with a plug-in instance of its own; one more thread puts the finished

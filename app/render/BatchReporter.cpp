@@ -8,16 +8,10 @@
 namespace dyx
 {
 
-namespace
-{
-
-constexpr int kBarWidth = 40;
-
-} // namespace
-
-BatchReporter::BatchReporter(std::ostream& err, std::vector<double> weights, bool quiet, bool progressAllowed)
-    : mErr(err), mQuiet(quiet), mProgressAllowed(progressAllowed && !quiet), mWeights(std::move(weights)),
-      mFractions(mWeights.size(), 0.)
+BatchReporter::BatchReporter(std::ostream& err, std::vector<double> weights, bool quiet, bool progressAllowed,
+                             ProgressLine::Width width)
+    : mErr(err), mLine(err, std::move(width)), mProgressAllowed(progressAllowed && !quiet),
+      mWeights(std::move(weights)), mFractions(mWeights.size(), 0.)
 {
     for (double& weight : mWeights)
         weight = std::isfinite(weight) && weight > 0. ? weight : 0.;
@@ -43,16 +37,12 @@ void BatchReporter::FileProgress(std::size_t file, double fraction)
         return;
     mLastPercent = percent;
     mLastFiles = files;
-    const int filled = percent * kBarWidth / 100;
-    mErr << "\rrendering [" << std::string(static_cast<std::size_t>(filled), '#')
-         << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << "] " << percent << "%, "
-         << files << " of " << mFractions.size() << " files done" << std::flush;
+    mLine.Show("rendering", percent,
+               ", " + std::to_string(files) + " of " + std::to_string(mFractions.size()) + " files done");
 }
 
 void BatchReporter::Messages(const std::string& lines)
 {
-    if (mQuiet)
-        return;
     const std::lock_guard lock(mMutex);
     std::istringstream in(lines);
     for (std::string line; std::getline(in, line);)
@@ -80,11 +70,9 @@ void BatchReporter::ShowLocked(const std::string& line)
 
 void BatchReporter::WipeLocked()
 {
-    if (mLastPercent < 0)
-        return;
     // The next update draws the bar again below the message.
     mLastPercent = -1;
-    mErr << '\r' << std::string(kBarWidth + 40, ' ') << '\r' << std::flush;
+    mLine.Wipe();
 }
 
 } // namespace dyx

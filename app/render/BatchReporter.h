@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/console/ProgressLine.h"
+
 #include <cstddef>
 #include <mutex>
 #include <ostream>
@@ -18,11 +20,14 @@ class BatchReporter
 public:
     // One weight per file, its share of the work (its frames): one long file among short ones
     // moves the bar as far as its length says.
-    BatchReporter(std::ostream& err, std::vector<double> weights, bool quiet, bool progressAllowed);
+    // `width` is the terminal's width, asked at every drawing of the bar.
+    BatchReporter(std::ostream& err, std::vector<double> weights, bool quiet, bool progressAllowed,
+                  ProgressLine::Width width = ProgressLine::StderrColumns);
 
     // How far file `file` has come, 0 to 1.
     void FileProgress(std::size_t file, double fraction);
-    // Lines a file's Console printed ("dyx: warning: ..."); lines shown before are left out.
+    // Lines a file's Console printed ("dyx: warning: ..."); lines shown before are left out. A quiet
+    // Console prints only what must be shown even then (an input cut short), so all of it shows.
     void Messages(const std::string& lines);
     // A file that failed, shown even when quiet.
     void Error(const std::string& message);
@@ -35,7 +40,7 @@ private:
 
     std::mutex mMutex;
     std::ostream& mErr;
-    bool mQuiet;
+    ProgressLine mLine;
     bool mProgressAllowed;
     std::vector<double> mWeights;
     double mTotalWeight = 0.;

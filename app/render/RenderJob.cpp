@@ -83,12 +83,13 @@ void RefuseBadRequest(const RenderRequest& request)
         throw UsageError("--block: " + std::to_string(request.blockSize) + " is outside 1.." +
                          std::to_string(kMaxBlockSize));
     RefuseTwoUsesOfStandardInput(request);
-    RefuseClashingPaths(
-        {{"IN", request.input}, {"--sidechain", request.sidechain}, {"--state", request.state}},
-        {{"OUT", request.output},
-         {"--save-state", request.saveState},
-         {"--meter", request.meter},
-         {"--plot", request.plot}});
+    if (!request.pathsChecked)
+        RefuseClashingPaths(
+            {{"IN", request.input}, {"--sidechain", request.sidechain}, {"--state", request.state}},
+            {{"OUT", request.output},
+             {"--save-state", request.saveState},
+             {"--meter", request.meter},
+             {"--plot", request.plot}});
     // A misspelt preset is a usage error before any file is touched.
     if (!request.preset.empty())
         FindFactoryPreset(request.preset);
@@ -216,6 +217,10 @@ FinishedRender RenderToTemporaryFiles(const RenderRequest& request, Console& con
     BlockLoop loop(host, request.blockSize, request.raw, writer, sidechain.get(), meter ? &*meter : nullptr,
                    track ? &*track : nullptr, reader.Frames());
     const std::int64_t inputFrames = RunAllBlocks(reader, loop, request, console);
+    const std::optional<std::int64_t> announced = reader.AnnouncedFrames();
+    const bool cutShort = announced && inputFrames < *announced;
+    if (cutShort)
+        console.Alert(ShortInputWarning(inputName, *announced, inputFrames));
     if (host.Latency() != loop.Latency())
         console.Warning("the plug-in's latency changed from " + std::to_string(loop.Latency()) + " to " +
                         std::to_string(host.Latency()) + " samples during the render");
@@ -231,6 +236,8 @@ FinishedRender RenderToTemporaryFiles(const RenderRequest& request, Console& con
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     FinishedRender finished;
     finished.result = ResultOf(loop, writer, request, channels, rate, format, inputFrames, seconds);
+    if (cutShort)
+        finished.result.announcedFrames = *announced;
     if (finished.result.clippedSamples > 0)
         console.Warning("OUT " + request.output + ": " + std::to_string(finished.result.clippedSamples) +
                         " samples clipped at full scale in " + SampleFormatName(format) +
@@ -253,6 +260,14 @@ RenderResult RenderFile(const RenderRequest& request, Console& console,
     RenderResult& result = finished.result;
     result.speed = seconds > 0. ? (static_cast<double>(result.frames) / result.sampleRate) / seconds : 0.;
     return result;
+}
+
+std::string ShortInputWarning(const std::string& inputName, std::int64_t announced, std::int64_t read)
+{
+    return "IN " + inputName + ": " + std::to_string(read) + " of the " + std::to_string(announced) +
+           " frames its header announces could be read (the file is cut short, or shrank while it was "
+           "read); the output holds the " +
+           std::to_string(read) + " frames read";
 }
 
 std::string SummaryLine(const RenderResult& result)

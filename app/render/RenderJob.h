@@ -32,6 +32,8 @@ struct RenderRequest
     bool raw = false;
     std::optional<SampleFormat> format = SampleFormat::kFloat; // nothing: the input's own
     bool force = false;
+    // A batch has checked every input against every output beforehand, all paths together.
+    bool pathsChecked = false;
 };
 
 struct RenderResult
@@ -45,6 +47,9 @@ struct RenderResult
     double averageGainReductionDb = 0.; // over the input's frames, each block weighing by its length
     double speed = 0.;                  // seconds of audio per second of work
     std::int64_t clippedSamples = 0;
+    // What the input's header announced when fewer frames could be read (the file was cut short,
+    // or shrank while it was read); -1 when every announced frame was read.
+    std::int64_t announcedFrames = -1;
     SampleFormat format = SampleFormat::kFloat;
 };
 
@@ -80,6 +85,9 @@ FinishedRender RenderToTemporaryFiles(const RenderRequest& request, Console& con
 // together with `commitWith` (finished files of the caller's that belong to the same result).
 RenderResult RenderFile(const RenderRequest& request, Console& console,
                         const std::vector<OutputFile*>& commitWith = {});
+
+// "IN cut.wav: 24989 of the 48000 frames its header announces could be read; ..."
+std::string ShortInputWarning(const std::string& inputName, std::int64_t announced, std::int64_t read);
 
 // "8.00 s stereo at 44100 Hz, latency 64 samples (compensated), gain reduction peak -9.5 dB,
 // average -3.1 dB, 183x real time"
