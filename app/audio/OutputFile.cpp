@@ -1,6 +1,7 @@
 #include "app/audio/OutputFile.h"
 
 #include "app/audio/FileIdentity.h"
+#include "app/audio/Temporaries.h"
 
 #include "app/console/CommandError.h"
 #include "app/console/InterruptWatch.h"
@@ -30,9 +31,6 @@ std::string SystemError()
     return std::strerror(errno);
 }
 
-// Temporary names add this much to the target's name: "." before it, ".dyx-XXXXXXXX.tmp" after.
-constexpr std::size_t kTempNameExtra = 18;
-
 std::size_t LongestName(const fs::path& folder)
 {
     const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
@@ -43,34 +41,40 @@ std::size_t LongestName(const fs::path& folder)
 // middle of a UTF-8 sequence.
 std::string TempStem(const std::string& name, std::size_t longest)
 {
-    if (name.size() + kTempNameExtra <= longest)
+    if (name.size() + kTemporaryNameExtra <= longest)
         return name;
-    std::size_t keep = longest > kTempNameExtra ? longest - kTempNameExtra : 0;
+    std::size_t keep = longest > kTemporaryNameExtra ? longest - kTemporaryNameExtra : 0;
     while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
         --keep;
     return name.substr(0, keep);
 }
 
-// Creates an empty file with a fresh name in `folder`; hidden, so that a crash leaves no file a
+// Creates an empty file with a fresh name in `folder` and takes the writer's lock on it (returned
+// in `lock`, held until the file is gone or in place); hidden, so that a crash leaves no file a
 // user would mistake for a result. Registered as pending before an interruption can see it.
 std::string CreateTempIn(const fs::path& folder, const std::string& name, const std::string& path,
-                         const std::string& option)
+                         const std::string& option, int& lock)
 {
+    RemoveLeftoverTemporariesOnce(folder.string());
     const std::string stem = TempStem(name, LongestName(folder));
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        const std::string temp = (folder / ("." + stem + ".dyx-" + suffix + ".tmp")).string();
-        const auto lock = LockPendingFiles();
+        const std::string temp = (folder / TemporaryName(stem, static_cast<unsigned>(random()))).string();
+        const auto pending = LockPendingFiles();
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
+        if (fd >= 0 && LockNewTemporary(fd, temp))
         {
             AddPendingFile(temp);
-            ::close(fd);
+            lock = fd;
             return temp;
+        }
+        if (fd >= 0)
+        {
+            // Another run's clean-up took it between its making and its lock: that run removes it.
+            ::close(fd);
+            continue;
         }
         if (errno != EEXIST)
             throw Failure(option + " " + path + ": cannot create a file in " + folder.string() + ": " +
@@ -222,13 +226,22 @@ OutputFile::OutputFile(const std::string& path, const std::string& option, bool 
     }
     else
         folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    mTempPath = CreateTempIn(folder, target.filename().string(), path, option);
+    mTempPath = CreateTempIn(folder, target.filename().string(), path, option, mLock);
 }
 
 OutputFile::~OutputFile()
 {
     if (!mCommitted)
         RemoveTemp(mTempPath);
+    ReleaseLock();
+}
+
+void OutputFile::ReleaseLock()
+{
+    // Only once the temporary name is gone: never is it there without its lock.
+    if (mLock >= 0)
+        ::close(mLock);
+    mLock = -1;
 }
 
 void OutputFile::Commit()

@@ -37,6 +37,8 @@ bool WritesToStandardOutput(const std::string& path);
 // rename within one folder), or in the system's temporary folder for a device, a FIFO or standard
 // output. Those get the finished content only after it was read back, so a pipe never receives
 // half a file, and a WAV header always holds its true sizes (a pipe cannot be rewound to fix it).
+// The first temporary a run makes in a folder removes the ones that dead runs left there
+// (Temporaries.h).
 class OutputFile
 {
 public:
@@ -65,6 +67,7 @@ private:
     void CopyIntoStream();
     void SyncToDisk() const;
     void MoveIntoPlace();
+    void ReleaseLock();
 
     std::string mPath;
     std::string mOption;
@@ -72,6 +75,7 @@ private:
     std::string mTempPath;
     bool mOverwrite;
     bool mCommitted = false;
+    int mLock = -1; // the temporary's lock (Temporaries.h), held while the temporary name exists
 };
 
 // Puts finished outputs in place together (null entries are skipped): devices and FIFOs are
