@@ -193,7 +193,15 @@ const char* const kRenderFooter =
     "FIFO such as /dev/null is written into once the output is complete, never replaced; a link\n"
     "to nothing, a block device or a socket is refused. OUT becomes RF64 when the audio does not\n"
     "fit in a WAV file's 4 GiB. An interruption (Ctrl-C, SIGTERM, SIGHUP ...) before the outputs\n"
-    "are in place leaves every existing file as it was.\n"
+    "are in place leaves every existing file as it was. Temporaries are DIR/.NAME.dyx-PID-XXXXXXXX.tmp\n"
+    "(a device, FIFO or standard output: in $TMPDIR or /tmp), locked by the run PID while they\n"
+    "exist; the next run writing into the same folder removes those of runs killed outright\n"
+    "(SIGKILL, a crash), and never a live run's. By hand: remove .*.dyx-*.tmp when no dyx runs.\n"
+    "\n"
+    "Short input: when fewer frames can be read than IN's header announces (cut short, or\n"
+    "shrinking while read), the render completes with what was read, writes OUT and warns (even\n"
+    "with --quiet) with IN's name, the frames announced and read; the exit status stays 0 and a\n"
+    "batch's table says short. The progress bar shows only on a terminal, fitted to its width.\n"
     "\n"
     "Pipes: - as IN or --sidechain reads standard input (one of them at most); - as OUT writes the\n"
     "WAV to standard output once it is complete and read back (it is prepared in the temporary\n"
@@ -305,7 +313,7 @@ void AddOutputOptions(CLI::App* command, RenderOptions& options)
         ->type_name("FILE.png");
     command->add_flag("--force", request.force,
                       "Overwrite existing output files (write into an existing device or FIFO)");
-    command->add_flag("-q,--quiet", options.quiet, "Print nothing but errors");
+    command->add_flag("-q,--quiet", options.quiet, "Print nothing but errors and short-input warnings");
 }
 
 } // namespace
