@@ -64,22 +64,23 @@ TEST(AppTemporaries, OnlyTheToolsOwnNamesAreRecognised)
 {
     const NameCase cases[] = {
         {TemporaryName("song.wav", 0xdeadbeefu), true},
-        {TemporaryName("", 0u), true},                         // a name cut to nothing
-        {TemporaryName("x.dyx-3-00000000.tmp", 5u), true},     // an output named like a temporary
-        {".song.wav.dyx-12-0000abcd.tmp", true},               // another run's
-        {".song.wav.dyx-deadbeef.tmp", false},                 // no process id
-        {"song.wav.dyx-12-deadbeef.tmp", false},               // not hidden
-        {".song.wav.dyx-12-DEADBEEF.tmp", false},              // not the tool's digits
-        {".song.wav.dyx--deadbeef.tmp", false},                // an empty process id
-        {".song.wav.dyx-1x-deadbeef.tmp", false},              // a process id with a letter
-        {".song.wav.dyx-12-deadbee.tmp", false},               // seven digits
-        {".song.wav.dyx-12-deadbeef.tmp.txt", false},          // something after
+        {TemporaryName("", 0u), true},                     // a name cut to nothing
+        {TemporaryName("x.dyx-3-00000000.tmp", 5u), true}, // an output named like a temporary
+        {".song.wav.dyx-12-0000abcd.tmp", true},           // another run's
+        {".song.wav.dyx-deadbeef.tmp", false},             // no process id
+        {"song.wav.dyx-12-deadbeef.tmp", false},           // not hidden
+        {".song.wav.dyx-12-DEADBEEF.tmp", false},          // not the tool's digits
+        {".song.wav.dyx--deadbeef.tmp", false},            // an empty process id
+        {".song.wav.dyx-1x-deadbeef.tmp", false},          // a process id with a letter
+        {".song.wav.dyx-12-deadbee.tmp", false},           // seven digits
+        {".song.wav.dyx-12-deadbeef.tmp.txt", false},      // something after
         {".song.wav.dyx-12-deadbeef.TMP", false},
         {"song.wav", false},
     };
     for (const NameCase& c : cases)
         EXPECT_EQ(IsTemporaryName(c.name), c.ours) << c.name;
-    EXPECT_NE(TemporaryName("song.wav", 1u).find(".dyx-" + std::to_string(::getpid()) + "-"), std::string::npos);
+    EXPECT_NE(TemporaryName("song.wav", 1u).find(".dyx-" + std::to_string(::getpid()) + "-"),
+              std::string::npos);
 }
 
 TEST(AppTemporaries, OnlyFilesWhoseLockCanBeTakenAreRemoved)
@@ -92,7 +93,8 @@ TEST(AppTemporaries, OnlyFilesWhoseLockCanBeTakenAreRemoved)
     make(".song.wav.dyx-deadbeef.tmp");
     make(".notes.dyx-12-0000abcd.tmp.txt");
     make("target.wav");
-    ASSERT_EQ(::symlink((folder / "target.wav").c_str(), (folder / ".link.wav.dyx-12-0000abcd.tmp").c_str()), 0);
+    ASSERT_EQ(::symlink((folder / "target.wav").c_str(), (folder / ".link.wav.dyx-12-0000abcd.tmp").c_str()),
+              0);
     fs::create_directory(folder / ".folder.dyx-12-0000abcd.tmp");
     // A writer alive: the lock is held through a descriptor of its own.
     const int held = ::open((folder / ".held.wav.dyx-12-0000abcd.tmp").c_str(), O_RDONLY | O_CLOEXEC);
@@ -135,16 +137,18 @@ TEST_F(Leftovers, AKilledBatchsTemporariesGoWithTheNextRunIntoTheFolder)
 
     ToolProcess batch({"render", "in/first.wav", "in/second.wav", "-o", "out", "-j", "2"}, folder.Path());
     ASSERT_TRUE(batch.Started());
-    ASSERT_TRUE(PollUntil([&] { return TemporariesOf(folder.Names("out"), batch.Pid()).size() == 2; }, 20s, 10ms))
+    ASSERT_TRUE(
+        PollUntil([&] { return TemporariesOf(folder.Names("out"), batch.Pid()).size() == 2; }, 20s, 10ms))
         << "the batch made no temporaries";
     batch.Signal(SIGKILL);
     EXPECT_EQ(batch.Wait().signal, SIGKILL);
-    EXPECT_EQ(TemporariesOf(folder.Names("out"), batch.Pid()).size(), 2u) << "nothing cleans up after SIGKILL";
+    EXPECT_EQ(TemporariesOf(folder.Names("out"), batch.Pid()).size(), 2u)
+        << "nothing cleans up after SIGKILL";
 
     const ToolRun next = Run({"render", "in/half.wav", "-o", "out", "-q"});
     ASSERT_EQ(next.status, 0) << next.err;
-    EXPECT_EQ(folder.Names("out"),
-              (std::vector<std::string>{".notes.dyx-1-00000000.tmp.txt", ".older.wav.dyx-0000abcd.tmp", "half.wav"}));
+    EXPECT_EQ(folder.Names("out"), (std::vector<std::string>{".notes.dyx-1-00000000.tmp.txt",
+                                                             ".older.wav.dyx-0000abcd.tmp", "half.wav"}));
     EXPECT_EQ(ReadWholeFile(folder / "out/.notes.dyx-1-00000000.tmp.txt"), "mine");
 }
 
@@ -156,7 +160,8 @@ TEST_F(Leftovers, ALiveRunBesideKeepsItsTemporariesAndFinishes)
     ASSERT_TRUE(feed.Write(Pcm16Wav(2, kRate, frames, kRate / 10)));
     ToolProcess live({"render", "in/live.wav", "out/live.wav", "-q"}, folder.Path());
     ASSERT_TRUE(live.Started());
-    ASSERT_TRUE(PollUntil([&] { return TemporariesOf(folder.Names("out"), live.Pid()).size() == 1; }, 20s, 10ms));
+    ASSERT_TRUE(
+        PollUntil([&] { return TemporariesOf(folder.Names("out"), live.Pid()).size() == 1; }, 20s, 10ms));
     const std::vector<std::string> temporaries = TemporariesOf(folder.Names("out"), live.Pid());
 
     // A batch and a single render into the same folder, both done while the first still runs.
