@@ -40,7 +40,8 @@ Wav Tone16(std::size_t frames)
     wav.channels.assign(2, std::vector<float>(frames));
     for (std::size_t i = 0; i < frames; ++i)
         for (std::size_t c = 0; c < 2; ++c)
-            wav.channels[c][i] = static_cast<float>(0.5 * std::sin(2. * M_PI * (220. + 110. * c) * i / kRate));
+            wav.channels[c][i] =
+                static_cast<float>(0.5 * std::sin(2. * M_PI * (220. + 110. * c) * i / kRate));
     return wav;
 }
 
@@ -76,7 +77,7 @@ struct ShortCase
 };
 
 const ShortCase kCases[] = {
-    {"LyingHeader", false, false, false},  {"LyingHeaderQuiet", false, false, true},
+    {"LyingHeader", false, false, false},        {"LyingHeaderQuiet", false, false, true},
     {"LyingHeaderInABatch", false, true, false}, {"LyingHeaderInAQuietBatch", false, true, true},
     {"ShrinkingWhileRead", true, false, false},  {"ShrinkingInABatch", true, true, false},
 };
@@ -123,11 +124,13 @@ TEST_P(ShortInput, RendersWhatWasReadAndSaysSo)
         ToolProcess tool(Command("in/cut.wav", output), folder.Path());
         ASSERT_TRUE(tool.Started());
         // Once it has read a little, the file is cut to one second, behind what was read.
-        ASSERT_TRUE(PollUntil(
-            [&] { return ReadPosition(tool.Pid(), folder / "in/cut.wav").value_or(0) > (1 << 20); }, 20s, 1ms));
+        ASSERT_TRUE(
+            PollUntil([&] { return ReadPosition(tool.Pid(), folder / "in/cut.wav").value_or(0) > (1 << 20); },
+                      20s, 1ms));
         tool.Signal(SIGSTOP);
         const long long position = ReadPosition(tool.Pid(), folder / "in/cut.wav").value_or(0);
-        ASSERT_LT(position, static_cast<long long>(kWavHeader + announced * kFrameBytes)) << "read to the end";
+        ASSERT_LT(position, static_cast<long long>(kWavHeader + announced * kFrameBytes))
+            << "read to the end";
         fs::resize_file(folder / "in/cut.wav", kWavHeader + kRate * kFrameBytes);
         ::kill(tool.Pid(), SIGCONT);
         end = tool.Wait();
@@ -149,10 +152,12 @@ TEST_P(ShortInput, RendersWhatWasReadAndSaysSo)
     EXPECT_NE(end.err.find(warning), std::string::npos) << end.err;
     if (c.batch && !c.quiet)
     {
-        EXPECT_NE(end.out.find("short: " + std::to_string(read) + " of " + std::to_string(announced) + " frames"),
-                  std::string::npos)
+        EXPECT_NE(
+            end.out.find("short: " + std::to_string(read) + " of " + std::to_string(announced) + " frames"),
+            std::string::npos)
             << end.out;
-        EXPECT_NE(end.out.find("2 of 2 files rendered into out, 1 of them from inputs cut short"), std::string::npos)
+        EXPECT_NE(end.out.find("2 of 2 files rendered into out, 1 of them from inputs cut short"),
+                  std::string::npos)
             << end.out;
     }
     if (c.quiet)
