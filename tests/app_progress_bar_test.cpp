@@ -49,7 +49,8 @@ struct FitCase
 
 const FitCase kFitCases[] = {
     // Wide: the whole bar and the detail.
-    {200, 45, ", 3 of 8 files done", "rendering [##################                      ] 45%, 3 of 8 files done"},
+    {200, 45, ", 3 of 8 files done",
+     "rendering [##################                      ] 45%, 3 of 8 files done"},
     // Narrower: the detail goes first, then the bar shrinks.
     {40, 45, ", 3 of 8 files done", "rendering [##########             ] 45%"},
     {30, 100, "", "rendering [############] 100%"},
@@ -67,8 +68,8 @@ TEST(AppProgressLine, FitsTheColumnsItIsGiven)
     for (int columns = 1; columns <= 250; ++columns)
         for (int percent : {0, 9, 50, 100})
         {
-            const std::string line = ProgressLine::Fit("planning", percent, ", reading the headers of 2000 files",
-                                                       columns);
+            const std::string line =
+                ProgressLine::Fit("planning", percent, ", reading the headers of 2000 files", columns);
             EXPECT_LE(static_cast<int>(line.size()), columns - 1) << columns << ": " << line;
         }
 }
@@ -83,7 +84,8 @@ std::vector<std::string> BarDrawings(const std::string& screen)
     {
         const std::size_t start = at + kRedraw.size();
         const std::size_t end = screen.find_first_of("\r\n\x1b", start);
-        const std::string drawing = screen.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string drawing =
+            screen.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (drawing.find('%') != std::string::npos)
             drawings.push_back(drawing);
     }
@@ -180,7 +182,8 @@ Wav Tone(std::size_t frames)
     wav.sampleRate = kRate;
     wav.channels.assign(2, std::vector<float>(frames));
     for (std::size_t i = 0; i < frames; ++i)
-        wav.channels[0][i] = wav.channels[1][i] = static_cast<float>(0.5 * std::sin(0.05 * static_cast<double>(i)));
+        wav.channels[0][i] = wav.channels[1][i] =
+            static_cast<float>(0.5 * std::sin(0.05 * static_cast<double>(i)));
     return wav;
 }
 
@@ -192,8 +195,8 @@ struct WidthCase
 };
 
 const WidthCase kWidthCases[] = {
-    {"Twenty", 20, false},       {"Forty", 40, false},       {"TwoHundred", 200, false},
-    {"TwentyBatch", 20, true},   {"FortyBatch", 40, true},   {"TwoHundredBatch", 200, true},
+    {"Twenty", 20, false},     {"Forty", 40, false},     {"TwoHundred", 200, false},
+    {"TwentyBatch", 20, true}, {"FortyBatch", 40, true}, {"TwoHundredBatch", 200, true},
 };
 
 class ProgressBar : public ToolFolderTest, public ::testing::WithParamInterface<WidthCase>
@@ -205,10 +208,10 @@ TEST_P(ProgressBar, FitsTheTerminalAndNeverWraps)
     const WidthCase& c = GetParam();
     Write("a.wav", Tone(5 * kRate));
     Write("b.wav", Tone(5 * kRate));
-    const std::vector<std::string> args = c.batch ? std::vector<std::string>{"render", "a.wav", "b.wav", "-o", "out",
-                                                                             "-j", "1", "--block", "64"}
-                                                  : std::vector<std::string>{"render", "a.wav", "a-out.wav", "--block",
-                                                                             "64"};
+    const std::vector<std::string> args =
+        c.batch
+            ? std::vector<std::string>{"render", "a.wav", "b.wav", "-o", "out", "-j", "1", "--block", "64"}
+            : std::vector<std::string>{"render", "a.wav", "a-out.wav", "--block", "64"};
     TerminalRun run(args, folder.Path(), c.columns);
     ASSERT_TRUE(run.Started());
     ASSERT_EQ(run.Finish(), 0) << run.Screen();
@@ -277,8 +280,9 @@ TEST_P(ProgressBarResize, FollowsTheTerminalsNewWidth)
     // new one asks, what a drawing at 200 columns never is), every one keeps to it.
     const auto fitsNew = [&](const std::string& d) { return static_cast<int>(d.size()) <= c.to - 1; };
     const auto fitsOld = [&](const std::string& d) { return static_cast<int>(d.size()) <= c.from - 1; };
-    const auto first = std::find_if(drawings.begin() + static_cast<std::ptrdiff_t>(before), drawings.end(),
-                                    [&](const std::string& d) { return c.to > c.from ? !fitsOld(d) : fitsNew(d); });
+    const auto first =
+        std::find_if(drawings.begin() + static_cast<std::ptrdiff_t>(before), drawings.end(),
+                     [&](const std::string& d) { return c.to > c.from ? !fitsOld(d) : fitsNew(d); });
     ASSERT_NE(first, drawings.end()) << "no drawing at the new width:\n" << run.Screen();
     for (auto d = first; d != drawings.end(); ++d)
         EXPECT_TRUE(fitsNew(*d)) << *d;
@@ -297,7 +301,7 @@ TEST_F(NoTerminal, DrawsNoBar)
 {
     Write("a.wav", Tone(kRate));
     for (const std::vector<std::string>& args : {std::vector<std::string>{"render", "a.wav", "a-out.wav"},
-                                                  std::vector<std::string>{"render", "a.wav", "-o", "out"}})
+                                                 std::vector<std::string>{"render", "a.wav", "-o", "out"}})
     {
         const ToolRun run = Run(args);
         ASSERT_EQ(run.status, 0) << run.err;
