@@ -83,7 +83,8 @@ protected:
             float read = 0.f, written = 0.f;
             std::memcpy(&read, sox.out.data() + at, sizeof read);
             std::memcpy(&written, raw.data() + at, sizeof written);
-            ASSERT_TRUE(read == written || read == std::nextafter(written, 2.f) || read == std::nextafter(written, -2.f))
+            ASSERT_TRUE(read == written || read == std::nextafter(written, 2.f) ||
+                        read == std::nextafter(written, -2.f))
                 << "sox, sample " << at / sizeof(float) << ": " << read << " for " << written;
         }
 
@@ -92,7 +93,9 @@ protected:
         EXPECT_EQ(probe.err, "") << "ffprobe";
         // A WAV file names no loudspeakers; ffmpeg is told not to guess them (and say so).
         const ProgramRun ffmpeg = RunProgram(
-            FindProgram("ffmpeg"), {"-nostdin", "-v", "warning", "-guess_layout_max", "0", "-i", path, "-f", "f32le", "-"}, folder.Path());
+            FindProgram("ffmpeg"),
+            {"-nostdin", "-v", "warning", "-guess_layout_max", "0", "-i", path, "-f", "f32le", "-"},
+            folder.Path());
         EXPECT_EQ(ffmpeg.status, 0);
         EXPECT_EQ(ffmpeg.err, "") << "ffmpeg";
         EXPECT_TRUE(ffmpeg.out == raw) << "ffmpeg reads other samples";
@@ -109,7 +112,8 @@ protected:
         EXPECT_EQ(account.find("***"), std::string::npos) << account;
         EXPECT_EQ(account.find("should be"), std::string::npos) << account;
         std::vector<float> samples(raw.size() / sizeof(float) + 16);
-        const sf_count_t frames = sf_readf_float(file, samples.data(), static_cast<sf_count_t>(expected.Frames() + 1));
+        const sf_count_t frames =
+            sf_readf_float(file, samples.data(), static_cast<sf_count_t>(expected.Frames() + 1));
         sf_close(file);
         ASSERT_EQ(frames, static_cast<sf_count_t>(expected.Frames()));
         EXPECT_EQ(std::memcmp(samples.data(), raw.data(), raw.size()), 0) << "libsndfile reads other samples";
@@ -125,8 +129,8 @@ TEST_P(FloatHeaders, SoxFfmpegAndLibsndfileReadThemWithoutAWarning)
     // Bypassed, the plug-in hands its input on: the output's samples are known exactly.
     ToolRun run;
     if (c.standardInput)
-        run = RunProgram("/bin/sh", {"-c", "cat in.wav | \"$DYX\" render - out.wav --set Bypass=0"}, folder.Path(),
-                         {"DYX=" + ToolPath()});
+        run = RunProgram("/bin/sh", {"-c", "cat in.wav | \"$DYX\" render - out.wav --set Bypass=0"},
+                         folder.Path(), {"DYX=" + ToolPath()});
     else
         run = Run({"render", "in.wav", "out.wav", "--set", "Bypass=0"});
     ASSERT_EQ(run.status, 0) << run.err;
