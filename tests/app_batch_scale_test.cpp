@@ -35,7 +35,8 @@ long long PathLookups(const std::string& summary)
         std::vector<std::string> word;
         for (std::string w; words >> w;)
             word.push_back(w);
-        if (word.size() < 5 || word.back() == "total" || word[3].find_first_not_of("0123456789") != std::string::npos)
+        if (word.size() < 5 || word.back() == "total" ||
+            word[3].find_first_not_of("0123456789") != std::string::npos)
             continue;
         total += std::stoll(word[3]);
     }
@@ -50,9 +51,11 @@ protected:
     {
         const std::string links = folder / ("links" + std::to_string(files));
         fs::create_directory(links);
-        std::vector<std::string> args = {"-f", "-c", "-o", folder / "summary.txt", "-e",
-                                         "trace=newfstatat,statx,stat,lstat,readlink,readlinkat,getcwd",
-                                         ToolPath(), "render"};
+        std::vector<std::string> args = {
+            "-f",       "-c",
+            "-o",       folder / "summary.txt",
+            "-e",       "trace=newfstatat,statx,stat,lstat,readlink,readlinkat,getcwd",
+            ToolPath(), "render"};
         for (int i = 0; i < files; ++i)
         {
             const std::string link = links + "/f" + std::to_string(i) + ".wav";

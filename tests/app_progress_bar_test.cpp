@@ -226,6 +226,14 @@ TEST_P(ProgressBar, FitsTheTerminalAndNeverWraps)
         EXPECT_NE(last.find("[" + std::string(40, '#') + "]"), std::string::npos) << last;
     }
     EXPECT_EQ(last.find(" files done") != std::string::npos, c.batch && c.columns == 200) << last;
+    // Before its first file, a batch says what it is doing.
+    const auto planning = std::find_if(drawings.begin(), drawings.end(),
+                                       [](const std::string& d) { return d.rfind("planning ", 0) == 0; });
+    EXPECT_EQ(planning != drawings.end(), c.batch) << run.Screen();
+    if (c.batch && c.columns == 200 && planning != drawings.end())
+    {
+        EXPECT_NE(planning->find(" of 2 files"), std::string::npos) << *planning;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AppProgress, ProgressBar, ::testing::ValuesIn(kWidthCases),
