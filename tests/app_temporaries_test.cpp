@@ -20,6 +20,7 @@
 #include <fstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -96,6 +97,7 @@ TEST(AppTemporaries, OnlyFilesWhoseLockCanBeTakenAreRemoved)
     ASSERT_EQ(::symlink((folder / "target.wav").c_str(), (folder / ".link.wav.dyx-12-0000abcd.tmp").c_str()),
               0);
     fs::create_directory(folder / ".folder.dyx-12-0000abcd.tmp");
+    ASSERT_EQ(::mkfifo((folder / ".pipe.wav.dyx-12-0000abcd.tmp").c_str(), 0600), 0);
     // A writer alive: the lock is held through a descriptor of its own.
     const int held = ::open((folder / ".held.wav.dyx-12-0000abcd.tmp").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
@@ -106,7 +108,8 @@ TEST(AppTemporaries, OnlyFilesWhoseLockCanBeTakenAreRemoved)
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{".folder.dyx-12-0000abcd.tmp", ".held.wav.dyx-12-0000abcd.tmp",
                                         ".link.wav.dyx-12-0000abcd.tmp", ".notes.dyx-12-0000abcd.tmp.txt",
-                                        ".song.wav.dyx-deadbeef.tmp", "song.wav", "target.wav"}));
+                                        ".pipe.wav.dyx-12-0000abcd.tmp", ".song.wav.dyx-deadbeef.tmp",
+                                        "song.wav", "target.wav"}));
     EXPECT_EQ(ReadWholeFile(folder / "target.wav"), "x");
     // Once its writer let go, the held one goes too.
     EXPECT_EQ(RemoveLeftoverTemporaries(folder.Path()), 1u);

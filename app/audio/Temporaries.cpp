@@ -48,6 +48,13 @@ bool SameFile(const struct stat& a, const struct stat& b)
 // Removes `name` in `folder` when its writer is provably gone; true when it went.
 bool RemoveIfAbandoned(int folder, const char* name)
 {
+    // Nothing but a file of ours is even opened: opening a device or a FIFO can act on it.
+    struct stat entry
+    {
+    };
+    if (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode) ||
+        entry.st_uid != ::geteuid())
+        return false;
     const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
