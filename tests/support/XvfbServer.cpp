@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -33,18 +35,6 @@ pid_t Spawn(const std::vector<std::string>& args, const posix_spawn_file_actions
 }
 
 } // namespace
-
-int RunProgram(const std::vector<std::string>& args)
-{
-    const pid_t pid = Spawn(args, nullptr);
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-    {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 XvfbServer::XvfbServer(int width, int height)
 {
