@@ -17,6 +17,9 @@ public:
     // Runs xdotool with these arguments (one command or a chain); an xdotool that fails or is
     // missing fails the calling test with what it printed.
     void operator()(const std::vector<std::string>& args) const;
+    // The first window `xdotool search` finds with these criteria; 0 when it finds none (which is
+    // no failure: the window may not be there yet).
+    unsigned long Search(const std::vector<std::string>& criteria) const;
 
 private:
     std::string mFolder;

@@ -175,9 +175,7 @@ protected:
     // The editor's window: class "dyx", mapped.
     bool FindEditor()
     {
-        const ProgramRun search =
-            RunProgram("xdotool", {"search", "--onlyvisible", "--classname", "^dyx$"}, folder.Path());
-        editor = std::strtoul(search.out.c_str(), nullptr, 10);
+        editor = xdotool.Search({"--onlyvisible", "--classname", "^dyx$"});
         return editor != 0;
     }
 
@@ -300,9 +298,7 @@ protected:
         EXPECT_TRUE(WaitUntil(
             [&]
             {
-                const ProgramRun search = RunProgram(
-                    "xdotool", {"search", "--onlyvisible", "--name", "^Save State$"}, folder.Path());
-                dialog = std::strtoul(search.out.c_str(), nullptr, 10);
+                dialog = xdotool.Search({"--onlyvisible", "--name", "^Save State$"});
                 return dialog != 0;
             },
             15s));
