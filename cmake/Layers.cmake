@@ -18,10 +18,10 @@ foreach(row IN LISTS rows)
         message(FATAL_ERROR "${DYX_LAYER_TABLE}: \"${row}\" names no library")
     endif()
     list(POP_FRONT fields folder library)
-    # Only layers above: the table reads bottom first and can hold no loop.
+    # Only rows before it: the table reads bottom first and can hold no loop.
     foreach(used IN LISTS fields)
         if(NOT used IN_LIST DYX_LAYER_FOLDERS)
-            message(FATAL_ERROR "${DYX_LAYER_TABLE}: ${folder} uses ${used}, which is no layer above it")
+            message(FATAL_ERROR "${DYX_LAYER_TABLE}: ${folder} uses ${used}, which is no layer before it")
         endif()
     endforeach()
     list(APPEND DYX_LAYER_FOLDERS ${folder})

@@ -34,7 +34,7 @@ public:
             if (!(fields >> folder >> library))
                 continue;
             std::set<std::string>& reach = mReach[folder];
-            // The table lists a folder's layers above it, so theirs are complete already.
+            // A row uses only rows before it, whose reach is complete already.
             for (std::string used; fields >> used;)
             {
                 reach.insert(used);
