@@ -2,6 +2,7 @@
 // folder removes what a dead run left, and only that; a live run's files stay.
 
 #ifdef DYX_TEST_HAVE_APP
+#include "app/audio/OutputFile.h"
 #include "app/audio/Temporaries.h"
 #endif
 #include "tests/support/FifoFeed.h"
@@ -18,9 +19,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -113,6 +116,35 @@ TEST(AppTemporaries, OnlyFilesWhoseLockCanBeTakenAreRemoved)
     EXPECT_EQ(ReadWholeFile(folder / "target.wav"), "x");
     // Once its writer let go, the held one goes too.
     EXPECT_EQ(RemoveLeftoverTemporaries(folder.Path()), 1u);
+}
+
+// A batch's threads make their first files in a folder at once: the one clean-up the folder gets
+// runs before any of them and takes only the dead run's file; every live one is put in place.
+TEST(AppTemporaries, ThreadedFirstFilesInAFolderSurviveItsCleanUp)
+{
+    TempFolder folder;
+    std::ofstream(folder / ".dead.wav.dyx-12-0000abcd.tmp") << "x";
+    constexpr int kThreads = 8;
+    std::vector<std::unique_ptr<OutputFile>> files(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                files[static_cast<std::size_t>(t)] =
+                    std::make_unique<OutputFile>(folder / ("f" + std::to_string(t) + ".wav"), "OUT", false);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<std::string> expected;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        ASSERT_TRUE(files[static_cast<std::size_t>(t)]);
+        std::ofstream(files[static_cast<std::size_t>(t)]->TempPath()) << t;
+        files[static_cast<std::size_t>(t)]->Commit();
+        expected.push_back("f" + std::to_string(t) + ".wav");
+    }
+    EXPECT_EQ(folder.Names(), expected);
 }
 #endif
 
