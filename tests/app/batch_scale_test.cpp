@@ -64,7 +64,9 @@ protected:
             args.push_back(link);
         }
         args.insert(args.end(), {"-o", folder / ("out" + std::to_string(files)), "-j", "2", "-q"});
-        const ProgramRun run = RunProgram(FindProgram("strace"), args, folder.Path());
+        // A sanitizer build's leak checker cannot work under strace; the lookups are the same without it.
+        const ProgramRun run =
+            RunProgram(FindProgram("strace"), args, folder.Path(), {"ASAN_OPTIONS=detect_leaks=0"});
         EXPECT_EQ(run.status, 0) << run.err;
         return PathLookups(ReadWholeFile(folder / "summary.txt"));
     }
