@@ -553,7 +553,8 @@ TEST_P(BatchProgress, TheBarWeighsEachFileByItsFrames)
 {
     const ProgressCase& c = GetParam();
     std::ostringstream err;
-    BatchReporter reporter(err, c.weights, false, true);
+    // A terminal wide enough for the whole bar, whatever the one running the tests is.
+    BatchReporter reporter(err, c.weights, false, true, [] { return 200; });
     for (const auto& [file, fraction] : c.steps)
         reporter.FileProgress(file, fraction);
     const BarReading bar = LastBar(err.str());
