@@ -75,6 +75,22 @@ void RenderOneFile(RenderOptions& options)
     console.Info(SummaryLine(result));
 }
 
+// The table and the line after it: "7 of 8 files rendered into DIR, 1 of them from inputs cut short".
+std::string BatchSummary(const std::vector<BatchOutcome>& outcomes, const std::string& folder)
+{
+    std::ostringstream table;
+    PrintTable(BatchSummaryRows(outcomes), table);
+    const auto count = [&](auto which) { return std::count_if(outcomes.begin(), outcomes.end(), which); };
+    const auto rendered = count([](const BatchOutcome& outcome) { return outcome.succeeded; });
+    const auto cutShort = count([](const BatchOutcome& outcome)
+                                { return outcome.succeeded && outcome.result.announcedFrames >= 0; });
+    std::string summary = table.str() + std::to_string(rendered) + " of " + std::to_string(outcomes.size()) +
+                          " files rendered into " + folder;
+    if (cutShort > 0)
+        summary += ", " + std::to_string(cutShort) + " of them from inputs cut short";
+    return summary;
+}
+
 // What a batch is doing before its first file renders: with thousands of files, checking them and
 // reading their headers takes a moment of its own.
 class PlanningLine
@@ -153,20 +169,9 @@ void RenderManyFiles(RenderOptions& options)
 
     const std::vector<BatchOutcome> outcomes =
         RenderBatch(request, entries, options.jobs > 0 ? options.jobs : Cores(), options.quiet, reporter);
-    std::ostringstream table;
-    PrintTable(BatchSummaryRows(outcomes), table);
     const auto failed = std::count_if(outcomes.begin(), outcomes.end(),
                                       [](const BatchOutcome& outcome) { return !outcome.succeeded; });
-    Console console(std::cout, std::cerr, options.quiet, false);
-    std::string summary = table.str();
-    summary += std::to_string(outcomes.size() - static_cast<std::size_t>(failed)) + " of " +
-               std::to_string(outcomes.size()) + " files rendered into " + options.outDir;
-    const auto cutShort = std::count_if(outcomes.begin(), outcomes.end(),
-                                        [](const BatchOutcome& outcome)
-                                        { return outcome.succeeded && outcome.result.announcedFrames >= 0; });
-    if (cutShort > 0)
-        summary += ", " + std::to_string(cutShort) + " of them from inputs cut short";
-    console.Info(summary);
+    Console(std::cout, std::cerr, options.quiet, false).Info(BatchSummary(outcomes, options.outDir));
     if (failed > 0)
         throw Failure(std::to_string(failed) + " of " + std::to_string(outcomes.size()) +
                       " files failed; their outputs were not written");
