@@ -1,5 +1,6 @@
 #include "app/audio/Temporaries.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -107,7 +108,9 @@ bool IsTemporaryName(const std::string& name)
 
 bool LockNewTemporary(int fd, const std::string& path)
 {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // A file system that cannot lock lets no one else take a lock there either, so a clean-up
+    // never removes the file: it is written without one.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         return false;
     struct stat opened
     {

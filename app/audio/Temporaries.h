@@ -23,7 +23,7 @@ bool IsTemporaryName(const std::string& name);
 
 // Takes the writer's lock on `fd`, the file just created as `path`; false when another process
 // holds it or the path no longer names the file (another run's clean-up removed it meanwhile):
-// the caller then tries another name.
+// the caller then tries another name. True without a lock where the file system has none.
 bool LockNewTemporary(int fd, const std::string& path);
 
 // Removes the temporaries that runs no longer alive left in `folder` (a run killed outright, a
