@@ -1,5 +1,6 @@
 #include "framework/IPluginBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dyx
@@ -12,6 +13,23 @@ std::string IPluginBase::GetPluginVersionString() const
     const int v = mConfig.vendorVersion;
     return std::to_string((v >> 16) & 0xFFFF) + "." + std::to_string((v >> 8) & 0xFF) + "." +
            std::to_string(v & 0xFF);
+}
+
+bool IPluginBase::ChangeParam(int paramIdx, ParamValue value, ParamSource source)
+{
+    IParam* param = GetParam(paramIdx);
+    if (!param || std::isnan(value.value))
+        return false;
+    if (value.normalised)
+        // A parameter's own shape need not map positions beyond 0..1 onto its bounds (a power curve
+        // folds negative positions back into the range), so the ends are applied here.
+        param->SetNormalisedValue(std::clamp(value.value, 0., 1.));
+    else
+        param->SetValue(value.value);
+    if (source == ParamSource::kHost)
+        HandHostChangeToEditor(paramIdx, param->GetValue());
+    OnParamChange(paramIdx, source);
+    return true;
 }
 
 void IPluginBase::OnParamChange(int paramIdx, ParamSource)
@@ -38,14 +56,20 @@ bool IPluginBase::SerializeParams(ChunkBuffer& chunk) const
 int IPluginBase::UnserializeParams(const ChunkBuffer& chunk, int startPos)
 {
     int pos = startPos;
-    for (int i = 0; i < NParams() && pos >= 0; ++i)
+    for (int i = 0; i < NParams(); ++i)
     {
-        // A short read yields 0.0, which SetValue limits into range; a stored NaN is ignored.
+        if (pos < 0)
+        {
+            // After a short read the parameter keeps its value, and hears of the restore all the same.
+            OnParamChange(i, ParamSource::kPreset);
+            continue;
+        }
+        // A short read yields 0.0, which is limited into range; a stored NaN is ignored.
         double value = 0.0;
         pos = chunk.GetDouble(value, pos);
-        GetParam(i)->SetValue(value);
+        if (!ChangeParam(i, ParamValue::Real(value), ParamSource::kPreset))
+            OnParamChange(i, ParamSource::kPreset);
     }
-    OnParamReset(ParamSource::kPreset);
     return pos;
 }
 

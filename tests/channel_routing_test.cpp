@@ -258,9 +258,15 @@ struct HostBuffers
     void Render(RecordingProcessor& processor, int frames, int inChannels, int outChannels, int sidechain,
                 bool bypass = false)
     {
-        processor.ProcessBuffers(inputPointers.data(), static_cast<int>(inputPointers.size()),
-                                 outputPointers.data(), static_cast<int>(outputPointers.size()), frames,
-                                 inChannels, outChannels, sidechain, bypass);
+        processor.ProcessBuffers({.inputs = inputPointers.data(),
+                                  .nInputs = static_cast<int>(inputPointers.size()),
+                                  .outputs = outputPointers.data(),
+                                  .nOutputs = static_cast<int>(outputPointers.size()),
+                                  .frames = frames,
+                                  .inputChannels = inChannels,
+                                  .outputChannels = outChannels,
+                                  .sidechainIndex = sidechain,
+                                  .masterBypass = bypass});
     }
 
     std::vector<sample> Input(int j, int frames) const
@@ -401,7 +407,14 @@ TEST(ChannelRouting, NullHostBuffersReadSilenceAndReceiveNothing)
     EXPECT_EQ(host.outputs[0], Untouched(kFrames));
     EXPECT_EQ(host.outputs[1], RenderedPattern(1, kFrames));
 
-    processor.ProcessBuffers(nullptr, 3, nullptr, 2, kFrames, 2, 2, 2, false);
+    processor.ProcessBuffers({.inputs = nullptr,
+                              .nInputs = 3,
+                              .outputs = nullptr,
+                              .nOutputs = 2,
+                              .frames = kFrames,
+                              .inputChannels = 2,
+                              .outputChannels = 2,
+                              .sidechainIndex = 2});
     EXPECT_EQ(processor.renders, 2);
     EXPECT_EQ(processor.connectedIn, 0);
     EXPECT_EQ(processor.connectedOut, 0);
@@ -559,7 +572,13 @@ TEST(ChannelRouting, InPlaceHostBuffersAreReadBeforeTheyAreWritten)
     HostBuffers host(2, 0, kFrames);
     const std::vector<sample> original = host.Input(1, kFrames);
     std::vector<float*> inPlace = {host.inputs[0].data(), host.inputs[1].data()};
-    processor.ProcessBuffers(host.inputPointers.data(), 2, inPlace.data(), 2, kFrames, 2, 2, 0, false);
+    processor.ProcessBuffers({.inputs = host.inputPointers.data(),
+                              .nInputs = 2,
+                              .outputs = inPlace.data(),
+                              .nOutputs = 2,
+                              .frames = kFrames,
+                              .inputChannels = 2,
+                              .outputChannels = 2});
     EXPECT_EQ(processor.inputsSeen[1], original);
     EXPECT_EQ(host.inputs[1], RenderedPattern(1, kFrames));
 }
@@ -604,7 +623,14 @@ std::array<std::vector<float>, 2> BypassInBlocks(RecordingProcessor& processor, 
         std::array<std::vector<float>, 2> block = {std::vector<float>(static_cast<std::size_t>(size)),
                                                    std::vector<float>(static_cast<std::size_t>(size))};
         std::array<float*, 2> outPointers = {block[0].data(), block[1].data()};
-        processor.ProcessBuffers(in.data(), 2, outPointers.data(), 2, size, 2, 2, 0, bypass);
+        processor.ProcessBuffers({.inputs = in.data(),
+                                  .nInputs = 2,
+                                  .outputs = outPointers.data(),
+                                  .nOutputs = 2,
+                                  .frames = size,
+                                  .inputChannels = 2,
+                                  .outputChannels = 2,
+                                  .masterBypass = bypass});
         for (int j = 0; j < 2; ++j)
             out[j].insert(out[j].end(), block[j].begin(), block[j].end());
         start += size;
