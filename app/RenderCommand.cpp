@@ -10,6 +10,7 @@
 #include "app/PluginHost.h"
 #include "app/RenderJob.h"
 #include "app/TextTable.h"
+#include "dsp/HalfbandFir.h"
 
 #include <CLI/CLI.hpp>
 
@@ -18,6 +19,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
 
 namespace dyx
@@ -183,7 +185,9 @@ void AddRenderCommand(CLI::App& app)
         "warning.\n"
         "\n"
         "By default OUT lines up with IN sample for sample and has its length: the plug-in's latency\n"
-        "(64 samples with Oversampling on) is compensated as a host does. --raw keeps it.\n"
+        "(" +
+        std::to_string(kOversamplingLatency) +
+        " samples with Oversampling on) is compensated as a host does. --raw keeps it.\n"
         "\n"
         "Examples: dyx render mix.wav squashed.wav --set Input=24 --set Ratio=4:1 --set Oversampling=On\n"
         "          dyx render stems/*.wav -o squashed --set Input=20 --jobs 2");

@@ -257,5 +257,34 @@ TEST(AAXAnnouncements, InitialisationAnnouncesEveryIndexThenHostChangesComeAsHos
     EXPECT_EQ(plugin.announcements, changes);
 }
 
+TEST(AAXAnnouncements, AnEditorValueIsAppliedOnceThoughTheHostAnswersIt)
+{
+    HostSimulator host(DescribeRecorder());
+    ASSERT_EQ(host.Instantiate(1, 44100.), kAAXSuccess);
+    auto& plugin = dynamic_cast<RecordingPlugin&>(host.Plugin());
+    plugin.announcements.clear();
+    using A = RecordingPlugin::Announcement;
+    using Kind = HostSimulator::Gesture::Kind;
+
+    // The host answers the value request at once with the same value, as its automation does.
+    plugin.EditorGestureValue(0, 0.75);
+    EXPECT_EQ(plugin.announcements, (std::vector<A>{{0, ParamSource::kUI, 15.}}));
+    const std::vector<HostSimulator::Gesture> asked = {{Kind::kSetValue, "1", 0.75}};
+    EXPECT_EQ(host.Gestures(), asked);
+    double normalised = -1.;
+    ASSERT_EQ(host.GetParameterNormalised("1", normalised), kAAXSuccess);
+    EXPECT_EQ(normalised, 0.75);
+    EXPECT_EQ(plugin.GetChangeCount(), 1u);
+
+    // Later the host's own change, even to the same value, is the host's and is applied.
+    ASSERT_EQ(host.SetParameterNormalised("1", 0.75), kAAXSuccess);
+    // A value request with no parameter behind it, or no value, neither changes nor asks anything.
+    plugin.EditorGestureValue(2, 0.5);
+    plugin.EditorGestureValue(0, std::nan(""));
+    EXPECT_EQ(plugin.announcements,
+              (std::vector<A>{{0, ParamSource::kUI, 15.}, {0, ParamSource::kHost, 15.}}));
+    EXPECT_EQ(host.Gestures(), asked);
+}
+
 } // namespace
 } // namespace dyx

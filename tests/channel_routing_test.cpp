@@ -565,6 +565,79 @@ TEST(ChannelRouting, NarrowerLayoutLeavesEarlierHostOutputsAlone)
     EXPECT_EQ(stereo.outputs[1], Untouched(kFrames));
 }
 
+// Records each piece the block entry announces, and what the host's buffers held around it.
+class PieceRecorder final : public BlockPieceListener
+{
+public:
+    struct Piece
+    {
+        int offset;
+        int frames;
+        float inputBefore;  // host input 0 at the piece's first frame, before the piece ran
+        float outputBefore; // host output 0 there, before
+        float outputAfter;  // and after
+        bool operator==(const Piece&) const = default;
+    };
+
+    void BeforePiece(const HostBlock& block, int offset, int frames) override
+    {
+        pieces.push_back({offset, frames, block.inputs[0][offset], block.outputs[0][offset], 0.f});
+    }
+    void AfterPiece(const HostBlock& block, int offset, int frames) override
+    {
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces.back().offset, offset);
+        EXPECT_EQ(pieces.back().frames, frames);
+        pieces.back().outputAfter = block.outputs[0][offset];
+    }
+
+    std::vector<Piece> pieces;
+};
+
+TEST(ChannelRouting, ABlockIsCutIntoPiecesOfTheBufferLengthAndEachIsAnnounced)
+{
+    struct Case
+    {
+        int bufferLength;
+        int frames;
+        std::vector<std::pair<int, int>> pieces; // offset, frames
+    };
+    const Case cases[] = {
+        {256, 1000, {{0, 256}, {256, 256}, {512, 256}, {768, 232}}},
+        {256, 256, {{0, 256}}},
+        {512, 37, {{0, 37}}},
+        {100, 0, {}}, // an empty block still reaches the plug-in, but has no piece
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames in buffers of " << c.bufferLength);
+        RecordingProcessor processor;
+        processor.SetMaxBlockSize(c.bufferLength);
+        // In place: the listener must see the input before the piece overwrites it.
+        HostBuffers host(2, 0, std::max(c.frames, 1));
+        std::vector<float*> inPlace = {host.inputs[0].data(), host.inputs[1].data()};
+        const std::vector<float> original = host.inputs[0];
+        PieceRecorder recorder;
+        processor.ProcessBuffers({.inputs = host.inputPointers.data(),
+                                  .nInputs = 2,
+                                  .outputs = inPlace.data(),
+                                  .nOutputs = 2,
+                                  .frames = c.frames,
+                                  .inputChannels = 2,
+                                  .outputChannels = 2,
+                                  .pieces = &recorder});
+        std::vector<PieceRecorder::Piece> expected;
+        for (const auto& [offset, frames] : c.pieces)
+        {
+            const float in = original[static_cast<std::size_t>(offset)];
+            expected.push_back(
+                {offset, frames, in, in, static_cast<float>(RecordingProcessor::Pattern(0, 0))});
+        }
+        EXPECT_EQ(recorder.pieces, expected);
+        EXPECT_EQ(processor.renders, std::max<int>(1, static_cast<int>(c.pieces.size())));
+    }
+}
+
 TEST(ChannelRouting, InPlaceHostBuffersAreReadBeforeTheyAreWritten)
 {
     constexpr int kFrames = 64;
