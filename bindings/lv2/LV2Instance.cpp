@@ -173,30 +173,22 @@ void LV2Instance::ReadEditorMessages()
 void LV2Instance::RenderAudio(std::uint32_t sampleCount)
 {
     const int channels = mLayout.MainChannels();
-    const auto* sidechain =
-        static_cast<const float*>(mPorts[static_cast<std::size_t>(mLayout.SidechainPort())]);
-    // Host inputs in the order the block entry expects: the main channels, then the side-chain.
-    struct
+    // A port's buffer from frame `offset` on; null while the host left the port unconnected.
+    const auto buffer = [this](int port, std::uint32_t offset)
     {
-        const float* inputs[3] = {};
-        float* outputs[2] = {};
-    } starts;
-    for (int c = 0; c < channels; ++c)
-    {
-        starts.inputs[c] =
-            static_cast<const float*>(mPorts[static_cast<std::size_t>(mLayout.MainInputPort(c))]);
-        starts.outputs[c] = static_cast<float*>(mPorts[static_cast<std::size_t>(mLayout.OutputPort(c))]);
-    }
-    starts.inputs[channels] = sidechain;
-    const float* inputs[3] = {};
-    float* outputs[2] = {};
-
+        auto* data = static_cast<float*>(mPorts[static_cast<std::size_t>(port)]);
+        return data ? data + offset : nullptr;
+    };
     mBlockEnabled = EnabledInState();
     if (mFadeStartsAtRest)
     {
         mEnableFade.Reset(mBlockEnabled);
         mFadeStartsAtRest = false;
     }
+
+    // Host inputs in the order the block entry expects: the main channels, then the side-chain.
+    const float* inputs[3] = {};
+    float* outputs[2] = {};
     HostBlock block;
     block.inputs = inputs;
     block.nInputs = channels + 1;
@@ -205,7 +197,7 @@ void LV2Instance::RenderAudio(std::uint32_t sampleCount)
     block.inputChannels = channels;
     block.outputChannels = channels;
     // An unconnected side-chain port is no side-chain source: its slot reads silence.
-    block.sidechainIndex = sidechain ? channels : 0;
+    block.sidechainIndex = buffer(mLayout.SidechainPort(), 0) ? channels : 0;
     block.pieces = this;
     // The block entry cuts the block into pieces (and the fade follows them); only a count beyond
     // what the entry's frame count holds is handed over in parts.
@@ -213,11 +205,13 @@ void LV2Instance::RenderAudio(std::uint32_t sampleCount)
     std::uint32_t done = 0;
     do
     {
-        const std::uint32_t frames = std::min(sampleCount - done, kMaxEntryFrames);
-        for (int c = 0; c <= channels; ++c)
-            inputs[c] = starts.inputs[c] ? starts.inputs[c] + done : nullptr;
         for (int c = 0; c < channels; ++c)
-            outputs[c] = starts.outputs[c] ? starts.outputs[c] + done : nullptr;
+        {
+            inputs[c] = buffer(mLayout.MainInputPort(c), done);
+            outputs[c] = buffer(mLayout.OutputPort(c), done);
+        }
+        inputs[channels] = buffer(mLayout.SidechainPort(), done);
+        const std::uint32_t frames = std::min(sampleCount - done, kMaxEntryFrames);
         block.frames = static_cast<int>(frames);
         mPlug->ProcessBuffers(block);
         done += frames;
