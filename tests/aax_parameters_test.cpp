@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -284,6 +285,62 @@ TEST(AAXAnnouncements, AnEditorValueIsAppliedOnceThoughTheHostAnswersIt)
     EXPECT_EQ(plugin.announcements,
               (std::vector<A>{{0, ParamSource::kUI, 15.}, {0, ParamSource::kHost, 15.}}));
     EXPECT_EQ(host.Gestures(), asked);
+}
+
+// A host that answers the editor's value requests later, when told to, as a host on another thread
+// does; what comes between the request and the answer decides whether the answer is applied.
+class LateAnsweringHost final : public AAXController, public AAXAutomationDelegate
+{
+public:
+    double GetSampleRate() const override { return 44100.; }
+    AAXStemFormat GetInputStemFormat() const override { return kAAXStemFormatMono; }
+    AAXStemFormat GetOutputStemFormat() const override { return kAAXStemFormatMono; }
+    void SetSignalLatency(int) override {}
+    AAXResult TouchParameter(const char*) override { return kAAXSuccess; }
+    AAXResult ReleaseParameter(const char*) override { return kAAXSuccess; }
+    AAXResult PostSetValueRequest(const char* id, double normalised) override
+    {
+        requests.push_back({id, normalised});
+        return kAAXSuccess;
+    }
+
+    std::vector<std::pair<std::string, double>> requests;
+};
+
+TEST(AAXAnnouncements, ALateAnswerIsAppliedWhenTheParameterMovedInBetween)
+{
+    using A = RecordingPlugin::Announcement;
+    struct Case
+    {
+        const char* what;
+        std::function<void(RecordingPlugin&)> between;
+        std::vector<A> afterAnswer; // the announcements the answer adds
+    };
+    const Case cases[] = {
+        {"nothing", [](RecordingPlugin&) {}, {}},
+        {"a restore",
+         [](RecordingPlugin& p) { p.GetParam(0)->SetValue(-30.); },
+         {{0, ParamSource::kHost, 15.}}},
+        {"the host's own change",
+         [](RecordingPlugin& p) { p.UpdateParameterNormalizedValue("1", 0.25); },
+         {{0, ParamSource::kHost, 15.}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingPlugin plugin{InstanceInfo{}};
+        LateAnsweringHost host;
+        ASSERT_EQ(plugin.Initialize(host, host), kAAXSuccess);
+        plugin.EditorGestureValue(0, 0.75);
+        ASSERT_EQ(host.requests.size(), 1u);
+        c.between(plugin);
+        plugin.announcements.clear();
+        ASSERT_EQ(
+            plugin.UpdateParameterNormalizedValue(host.requests[0].first.c_str(), host.requests[0].second),
+            kAAXSuccess);
+        EXPECT_EQ(plugin.announcements, c.afterAnswer);
+        EXPECT_EQ(plugin.GetParam(0)->GetValue(), 15.);
+    }
 }
 
 } // namespace

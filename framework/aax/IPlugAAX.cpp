@@ -134,7 +134,9 @@ bool IPlugAAX::IsEchoOfEditorValue(int paramIdx, double normalised)
     // Any answer ends the wait: a later answer with this value is the host's own again.
     const double requested = mEditorValueRequests[static_cast<std::size_t>(paramIdx)].exchange(
         std::numeric_limits<double>::quiet_NaN());
-    return requested == normalised;
+    // Only while the parameter still holds what the editor set (a restore may have come between).
+    const IParam& param = *GetParam(paramIdx);
+    return requested == normalised && param.GetValue() == param.RealFromNormalised(normalised);
 }
 
 void IPlugAAX::EditorGestureValue(int paramIdx, double normalised)
