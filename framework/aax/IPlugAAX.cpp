@@ -144,11 +144,17 @@ void IPlugAAX::EditorGestureValue(int paramIdx, double normalised)
     const IParam* param = GetParam(paramIdx);
     if (!param || param->GetKind() == kParamKindNone || std::isnan(normalised))
         return;
-    IPlugInstance::EditorGestureValue(paramIdx, normalised);
     const double n = std::clamp(normalised, 0., 1.);
     std::atomic<double>& request = mEditorValueRequests[static_cast<std::size_t>(paramIdx)];
-    // Marked before asking: a host may answer before the request returns.
-    request.store(n);
+    {
+        // One writer among the host's: its answer will not be applied again, so nothing the host
+        // writes meanwhile may come between the value and the plug-in's cached form of it.
+        const auto lock = LockWriters();
+        IPlugInstance::EditorGestureValue(paramIdx, n);
+        // Marked before asking: a host may answer before the request returns.
+        request.store(n);
+    }
+    // Outside the lock, which the host's answer takes.
     if (InformHostOfParamChange(paramIdx, n) != kAAXSuccess)
         request.store(std::numeric_limits<double>::quiet_NaN());
 }
