@@ -183,7 +183,7 @@ void IPlugProcessor::PassThrough(int nFrames)
         std::fill(mOutputPointers[j], mOutputPointers[j] + n, 0.0);
 }
 
-void IPlugProcessor::ProcessSlice(const HostBlock& block, int offset, int nFrames)
+void IPlugProcessor::ProcessPiece(const HostBlock& block, int offset, int nFrames)
 {
     const bool masterBypass = block.masterBypass;
     if (block.pieces)
@@ -276,7 +276,7 @@ void IPlugProcessor::ProcessBuffers(const HostBlock& block)
     for (int done = 0; done < frames;)
     {
         const int n = std::min(mBlockLength, frames - done);
-        ProcessSlice(block, done, n);
+        ProcessPiece(block, done, n);
         done += n;
     }
 }

@@ -96,7 +96,7 @@ private:
     std::vector<sample*>& Pointers(ChannelDirection direction);
     void ClearDisconnectedInputs();
     // One piece of a block: host frames offset .. offset + nFrames - 1, nFrames <= mBlockLength.
-    void ProcessSlice(const HostBlock& block, int offset, int nFrames);
+    void ProcessPiece(const HostBlock& block, int offset, int nFrames);
 
     std::atomic<double> mSampleRate{44100.0};
     std::atomic<int> mLatency;
