@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace dyx
 {
@@ -17,6 +19,21 @@ std::string IPluginBase::GetPluginVersionString() const
 
 bool IPluginBase::ChangeParam(int paramIdx, ParamValue value, ParamSource source)
 {
+    if (!StoreParamValue(paramIdx, value, source))
+        return false;
+    OnParamChange(paramIdx, source);
+    return true;
+}
+
+void IPluginBase::ChangeAllParams(std::span<const double> values, ParamSource source)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        StoreParamValue(static_cast<int>(i), ParamValue::Real(values[i]), source);
+    OnParamReset(source);
+}
+
+bool IPluginBase::StoreParamValue(int paramIdx, ParamValue value, ParamSource source)
+{
     IParam* param = GetParam(paramIdx);
     if (!param || std::isnan(value.value))
         return false;
@@ -28,7 +45,6 @@ bool IPluginBase::ChangeParam(int paramIdx, ParamValue value, ParamSource source
         param->SetValue(value.value);
     if (source == ParamSource::kHost)
         HandHostChangeToEditor(paramIdx, param->GetValue());
-    OnParamChange(paramIdx, source);
     return true;
 }
 
@@ -55,21 +71,17 @@ bool IPluginBase::SerializeParams(ChunkBuffer& chunk) const
 
 int IPluginBase::UnserializeParams(const ChunkBuffer& chunk, int startPos)
 {
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(NParams()));
     int pos = startPos;
-    for (int i = 0; i < NParams(); ++i)
+    for (int i = 0; i < NParams() && pos >= 0; ++i)
     {
-        if (pos < 0)
-        {
-            // After a short read the parameter keeps its value, and hears of the restore all the same.
-            OnParamChange(i, ParamSource::kPreset);
-            continue;
-        }
         // A short read yields 0.0, which is limited into range; a stored NaN is ignored.
         double value = 0.0;
         pos = chunk.GetDouble(value, pos);
-        if (!ChangeParam(i, ParamValue::Real(value), ParamSource::kPreset))
-            OnParamChange(i, ParamSource::kPreset);
+        values.push_back(value);
     }
+    ChangeAllParams(values, ParamSource::kPreset);
     return pos;
 }
 

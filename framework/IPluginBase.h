@@ -8,6 +8,7 @@
 #include "framework/ParamValue.h"
 #include "framework/ProductFacts.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
     // about what the sender wants and changes nothing; normalised positions beyond 0..1 count as the
     // nearer end. False for an index outside the list and for a NaN.
     bool ChangeParam(int paramIdx, ParamValue value, ParamSource source);
+    // The same for a whole state (a restore): values[i] for parameter i, each limited and stored
+    // (a NaN leaves its parameter as it is; parameters beyond the values keep theirs), then every
+    // parameter announced in index order, so that no hook runs on a state half restored.
+    void ChangeAllParams(std::span<const double> values, ParamSource source);
 
     // Where the plug-in learns of a change (the framework announces; nobody else calls it): by
     // default the single-index hook below.
@@ -72,7 +77,8 @@ public:
     // Appends every parameter's real value in index order; false when the buffer cannot grow.
     bool SerializeParams(ChunkBuffer& chunk) const;
     // Reads values in index order until one is missing: that one is set to its limited 0.0, the
-    // rest keep theirs. Every parameter is announced as a preset change, read or not, in index order.
+    // rest keep theirs. Then every parameter is announced as a preset change, read or not
+    // (ChangeAllParams).
     int UnserializeParams(const ChunkBuffer& chunk, int startPos);
     // True when every stored parameter value matches the current one to single precision. The
     // editor block is skipped; a chunk too short to hold every value cannot confirm a match.
@@ -83,6 +89,9 @@ protected:
     virtual void HandHostChangeToEditor(int /*paramIdx*/, double /*value*/) {}
 
 private:
+    // ChangeParam without the announcement.
+    bool StoreParamValue(int paramIdx, ParamValue value, ParamSource source);
+
     Config mConfig;
 };
 

@@ -51,9 +51,11 @@ public:
     void OnParamChange(int paramIdx, ParamSource source) override
     {
         announcements.push_back({paramIdx, source, GetParam(paramIdx)->GetValue()});
+        modeSeen.push_back(GetParam(1)->GetValue());
     }
 
     std::vector<Announcement> announcements;
+    std::vector<double> modeSeen; // parameter 1's value at each announcement
 };
 
 // The values the open editor was handed, in order (on the shared timer's thread).
@@ -118,6 +120,20 @@ TEST(ParamChange, ANaNOrAnUnknownIndexChangesAndAnnouncesNothing)
     EXPECT_FALSE(plug.ChangeParam(-1, ParamValue::Real(1.), ParamSource::kHost));
     EXPECT_EQ(plug.GetParam(0)->GetValue(), 6.);
     EXPECT_TRUE(plug.announcements.empty());
+}
+
+TEST(ParamChange, AWholeStateIsStoredBeforeAnyParameterIsAnnounced)
+{
+    AnnouncingPlug plug;
+    plug.GetParam(2)->SetValue(1.5);
+    // Values for the first two parameters only (a short state): the third keeps its value.
+    const double values[] = {99., 2.4};
+    plug.ChangeAllParams(values, ParamSource::kPreset);
+    const std::vector<AnnouncingPlug::Announcement> expected = {
+        {0, ParamSource::kPreset, 30.}, {1, ParamSource::kPreset, 2.}, {2, ParamSource::kPreset, 1.5}};
+    EXPECT_EQ(plug.announcements, expected);
+    // Even the first hook to run sees the state whole.
+    EXPECT_EQ(plug.modeSeen, (std::vector<double>{2., 2., 2.}));
 }
 
 TEST(ParamChange, OnlyTheHostsChangesAreQueuedForAnOpenEditor)
