@@ -11,6 +11,7 @@
 #include "app/render/BatchReporter.h"
 #include "app/render/PluginHost.h"
 #include "app/render/RenderJob.h"
+#include "dsp/HalfbandFir.h"
 
 #include <CLI/CLI.hpp>
 
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
 
 namespace dyx
@@ -189,7 +191,8 @@ const CLI::Validator
                 { return text.empty() ? std::string("the preset name is empty") : std::string(); },
                 "", "preset name");
 
-const char* const kRenderFooter =
+// The footer of render --help; the latency figure comes from the half-band filter itself.
+const std::string kRenderFooter =
     "IN is any file libsndfile reads, mono or stereo, at 22050 to 768000 Hz. OUT is a WAV file, written\n"
     "under a temporary name, read back, synced to the disk and moved into place only when the\n"
     "render succeeded, so that a crash never leaves part of a file under its name; IN is never\n"
@@ -234,7 +237,9 @@ const char* const kRenderFooter =
     "warning.\n"
     "\n"
     "By default OUT lines up with IN sample for sample and has its length: the plug-in's latency\n"
-    "(64 samples with Oversampling on) is compensated as a host does. --raw keeps it.\n"
+    "(" +
+    std::to_string(kOversamplingLatency) +
+    " samples with Oversampling on) is compensated as a host does. --raw keeps it.\n"
     "\n"
     "Examples: dyx render mix.wav squashed.wav --set Input=24 --set Ratio=4:1 --set Oversampling=On\n"
     "          dyx render stems/*.wav -o squashed --set Input=20 --jobs 2";

@@ -6,11 +6,13 @@ namespace dyx
 class IGraphics;
 class IParam;
 
-// The plug-in as the graphics context and its controls reach it.
-class EditorDelegate
+// The plug-in as the graphics context and its controls reach it: their one link to the parameters,
+// the host and the display tick (the editor-delegate bases own the parameter list; this only
+// reaches it).
+class GraphicsPlugLink
 {
 public:
-    virtual ~EditorDelegate() = default;
+    virtual ~GraphicsPlugLink() = default;
 
     // The parameter at an index, or nullptr for one the plug-in does not have.
     virtual const IParam* GetParam(int paramIdx) const = 0;
