@@ -90,8 +90,9 @@ void DrawLevelPlot(const LevelTrack& track, const std::string& title, const std:
     const PlotPanel levels{kLeft, kTop, plotWidth, plotHeight * kLevelShare, time, {kFloorDb, levelTop}};
     const double reductionStep = NiceStep(std::max(-strongest, 6.), 6);
     const double reductionBottom = -std::max(std::ceil(-strongest / reductionStep), 1.) * reductionStep;
-    const PlotPanel gain{kLeft, kTop + levels.height + kPanelGap, plotWidth, plotHeight - levels.height, time,
-                         {reductionBottom, 0.}};
+    const PlotPanel gain{kLeft,     kTop + levels.height + kPanelGap,
+                         plotWidth, plotHeight - levels.height,
+                         time,      {reductionBottom, 0.}};
 
     const double timeStep = NiceStep(duration, 10);
     const std::vector<double> ticks = TicksBetween(0., duration, timeStep);

@@ -64,7 +64,8 @@ void WriteBurstPicture(const BurstTrace& trace, const CurveSettings& settings, c
     cairo_t* cr = image.Context();
     const PictureFrame frame(image,
                              "Attack and release: a " + FormatNumber(BurstTrace::kToneDb, 0) +
-                                 " dBFS 1 kHz tone for " + FormatNumber(BurstTrace::kLength * 1000., 0) + " ms",
+                                 " dBFS 1 kHz tone for " + FormatNumber(BurstTrace::kLength * 1000., 0) +
+                                 " ms",
                              settings);
 
     const double strongest = *std::min_element(trace.reductionDb.begin(), trace.reductionDb.end());
@@ -86,7 +87,8 @@ void WriteBurstPicture(const BurstTrace& trace, const CurveSettings& settings, c
     DrawPanelTitle(cr, release, "the tone stops: release");
 
     double legendX = PictureFrame::kLegendX;
-    DrawLegendEntry(cr, legendX, PictureFrame::kLegendY, kPlotReductionColour, "gain reduction of every sample");
+    DrawLegendEntry(cr, legendX, PictureFrame::kLegendY, kPlotReductionColour,
+                    "gain reduction of every sample");
     DrawLegendEntry(cr, legendX, PictureFrame::kLegendY, kPlotInputColour, "shaded: the tone is on");
     image.WritePng(path, displayName);
 }

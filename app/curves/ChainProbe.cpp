@@ -45,8 +45,8 @@ double ChainProbe::Value(int index) const
     return mHost.Plugin().GetParam(index)->GetValue();
 }
 
-void ChainProbe::Render(const Tone& tone, bool on, std::int64_t frames, int block, std::vector<double>* reductions,
-                        double* outputPower)
+void ChainProbe::Render(const Tone& tone, bool on, std::int64_t frames, int block,
+                        std::vector<double>* reductions, double* outputPower)
 {
     const std::size_t size = static_cast<std::size_t>(block);
     mTone.resize(size);
@@ -101,7 +101,8 @@ std::vector<double> ChainProbe::BurstReduction(const Tone& tone, double onset, d
 {
     // One frame per block: the reading after each block is then the gain reduction of every sample.
     std::vector<double> reductions;
-    const auto frames = [](double seconds) { return static_cast<std::int64_t>(std::llround(seconds * kSampleRate)); };
+    const auto frames = [](double seconds)
+    { return static_cast<std::int64_t>(std::llround(seconds * kSampleRate)); };
     const std::int64_t before = frames(onset);
     const std::int64_t during = frames(onset + length) - before;
     const std::int64_t after = frames(total) - before - during;

@@ -30,7 +30,8 @@ std::vector<double> Levels(double from, double to, double step)
 
 // The level at which the rising curve `reductions` over `levels` reaches `reduction`; NaN when
 // there is no reduction to match; infinity when the curve never reaches it.
-double EquivalentLevel(const std::vector<double>& levels, const std::vector<double>& reductions, double reduction)
+double EquivalentLevel(const std::vector<double>& levels, const std::vector<double>& reductions,
+                       double reduction)
 {
     constexpr double kSmallestReaction = -0.01; // dB: below this the detector has not reacted
     if (!(reduction < kSmallestReaction))
@@ -64,7 +65,8 @@ StaticCurves MeasureStaticCurves(const CurveSettings& settings)
         ChainProbe probe(settings.chunk, {SetText(look.Plugin(), kRatio, value)});
         for (double level : curves.inputDb)
         {
-            const ToneReading reading = probe.Hold({kToneFrequency, level}, kRisingHoldSeconds, kMeasureSeconds);
+            const ToneReading reading =
+                probe.Hold({kToneFrequency, level}, kRisingHoldSeconds, kMeasureSeconds);
             curve.outputDb.push_back(reading.outputDb);
             curve.reductionDb.push_back(reading.gainReductionDb);
         }
@@ -96,13 +98,14 @@ SidechainResponse MeasureSidechainResponse(const CurveSettings& settings)
     // A tone the detector hears less than the one before needs the release to settle.
     const double settle = 0.1 + 2.5 * look.Value(kRelease) / 1000.;
     SidechainResponse response;
-    for (int sixth = 0; sixth <= 60; ++sixth)
+    // Sixths of an octave from 1 kHz, so that the yardstick's frequency is among them: 19.7 Hz to 20.2 kHz.
+    for (int sixth = -34; sixth <= 26; ++sixth)
     {
-        const double frequency = 20. * std::pow(2., sixth / 6.);
+        const double frequency = kToneFrequency * std::pow(2., sixth / 6.);
         response.frequencies.push_back(frequency);
         const Tone tone{frequency, SidechainResponse::kToneDb};
-        for (auto [probe, curve] : {std::pair{&atSettings, &response.settingsDb},
-                                    std::pair{&atDefaults, &response.defaultsDb}})
+        for (auto [probe, curve] :
+             {std::pair{&atSettings, &response.settingsDb}, std::pair{&atDefaults, &response.defaultsDb}})
         {
             const double reduction = probe->Hold(tone, settle, kMeasureSeconds).gainReductionDb;
             curve->push_back(EquivalentLevel(levels, reductions, reduction) - SidechainResponse::kToneDb);

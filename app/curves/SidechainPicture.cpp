@@ -45,8 +45,9 @@ void WriteSidechainPicture(const SidechainResponse& response, const CurveSetting
 {
     const PlotImage image(kCurvePictureWidth, kCurvePictureHeight);
     cairo_t* cr = image.Context();
-    const PictureFrame frame(image, "What the detector hears: its side-chain filters (and Interstage) against frequency",
-                             settings);
+    const PictureFrame frame(
+        image, "What the detector hears: its side-chain filters (and Interstage) against frequency",
+        settings);
     const PlotPanel panel = frame.Wide({20., 20000., true}, {kBottomDb, kTopDb});
 
     const std::vector<double> ticks{20., 50., 100., 200., 500., 1000., 2000., 5000., 10000., 20000.};

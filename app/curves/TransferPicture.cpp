@@ -46,8 +46,8 @@ void WriteTransferPicture(const StaticCurves& curves, const CurveSettings& setti
 {
     const PlotImage image(kCurvePictureWidth, kCurvePictureHeight);
     cairo_t* cr = image.Context();
-    const PictureFrame frame(image, "DYX static curve: a steady 1 kHz tone, the settings' ratio beside the others",
-                             settings);
+    const PictureFrame frame(
+        image, "DYX static curve: a steady 1 kHz tone, the settings' ratio beside the others", settings);
 
     double loudest = 6.;
     double strongest = 0.;
