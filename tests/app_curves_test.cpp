@@ -1,11 +1,11 @@
 // `dyx curves`: the pictures it writes, and the measurements they are drawn from, held to what the
 // plug-in's own readings and its audio say.
 
-#include "app/curves/CurveMeasurements.h"
 #include "app/Console.h"
 #include "app/PluginHost.h"
 #include "app/RenderJob.h"
 #include "app/curves/ChainProbe.h"
+#include "app/curves/CurveMeasurements.h"
 #include "plugin/DYXPresets.h"
 #include "tests/support/ToolFolderTest.h"
 
@@ -55,7 +55,8 @@ Picture Load(const std::string& path)
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     for (int y = kPanelsTop; y < picture.height; ++y)
     {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         picture.panels.insert(picture.panels.end(), row, row + picture.width);
     }
     return picture;
@@ -118,7 +119,8 @@ TEST_F(ToolCurves, WritesItsPicturesForTheDefaultsEveryPresetAndOtherSettings)
             EXPECT_GE(picture.height, 500) << name << "/" << file;
         }
     }
-    EXPECT_EQ(folder.Names("defaults"), (std::vector<std::string>{"burst.png", "sidechain.png", "transfer.png"}));
+    EXPECT_EQ(folder.Names("defaults"),
+              (std::vector<std::string>{"burst.png", "sidechain.png", "transfer.png"}));
 }
 
 // A curve moves with the settings it shows, and only with them: the same settings draw the same
@@ -145,7 +147,11 @@ TEST_F(ToolCurves, APictureChangesWithTheSettingsItShowsAndOnlyWithThem)
         {"mid gain", with({"Mid Gain=0"}), with({"Mid Gain=6"}), {"sidechain.png"}, {}},
         {"high-pass", with({"Highpass Filter=20"}), with({"Highpass Filter=400"}), {"sidechain.png"}, {}},
         {"high frequency", with({"High Frequency=0"}), with({"High Frequency=-10"}), {"sidechain.png"}, {}},
-        {"interstage", with({"Interstage=Off"}), with({"Interstage=On"}), {"sidechain.png", "transfer.png"}, {}},
+        {"interstage",
+         with({"Interstage=Off"}),
+         with({"Interstage=On"}),
+         {"sidechain.png", "transfer.png"},
+         {}},
         {"release", with({"Release=27"}), with({"Release=572"}), {"burst.png"}, {}},
         {"output", with({"Output=0"}), with({"Output=12"}), {"transfer.png"}, {"sidechain.png", "burst.png"}},
         {"mix", with({"Mix=100"}), with({"Mix=40"}), {"transfer.png"}, {"sidechain.png", "burst.png"}},
@@ -265,7 +271,8 @@ TEST(CurveMeasurements, BurstStartsAtTheToneAndLetsGoSlowerWithALongerRelease)
         GTEST_SKIP() << "this tree was built without the dyx tool";
     const auto letGo = [](const BurstTrace& trace)
     {
-        const auto end = static_cast<std::size_t>((BurstTrace::kOnset + BurstTrace::kLength) * trace.sampleRate);
+        const auto end =
+            static_cast<std::size_t>((BurstTrace::kOnset + BurstTrace::kLength) * trace.sampleRate);
         std::size_t i = end;
         while (i < trace.reductionDb.size() && trace.reductionDb[i] < -0.1)
             ++i;

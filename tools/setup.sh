@@ -13,7 +13,7 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     python3 groff-base man-db sox
-    liblilv-dev lilv-utils sordi jalv jackd2
+    liblilv-dev lilv-utils lv2file sordi jalv jackd2
     ardour
     xvfb xdotool x11-apps x11-utils imagemagick
 )
