@@ -38,9 +38,10 @@ TEST(DocumentationLinks, FindsLinksAndImagesButNotInsideCode)
     for (const MarkdownLink& link : links)
         targets.push_back(std::string(link.image ? "image " : "link ") + link.target + "@" +
                           std::to_string(link.line));
-    EXPECT_EQ(targets, (std::vector<std::string>{"link doc/guide.md#controls@1", "image images/panel.png@1",
-                                                 "image images/hosts/jalv-dyx.png@2", "link https://example.org@6",
-                                                 "link mailto:a@b.c@6", "link #top@6"}));
+    EXPECT_EQ(targets,
+              (std::vector<std::string>{"link doc/guide.md#controls@1", "image images/panel.png@1",
+                                        "image images/hosts/jalv-dyx.png@2", "link https://example.org@6",
+                                        "link mailto:a@b.c@6", "link #top@6"}));
 }
 
 TEST(DocumentationLinks, RunnableBlocksAreTheMarkedOnesInOrder)
@@ -64,11 +65,12 @@ TEST(DocumentationLinks, TheHostGuideShowsEveryHostScreenshot)
     for (const MarkdownLink& link : LinksOf(ReadWholeFile(std::string(DYX_SOURCE_DIR) + "/doc/hosts.md")))
         if (link.image)
             shown.push_back(link.target);
-    for (const char* name : {"ardour-plugin-selector.png", "ardour-dyx-window.png", "ardour-presets.png",
-                             "ardour-generic-controls.png", "ardour-pin-connections.png", "ardour-mixer-strip.png",
-                             "qtractor-dyx.png", "audacity-effect-dialog.png", "audacity-presets.png",
-                             "jalv-dyx.png"})
-        EXPECT_NE(std::find(shown.begin(), shown.end(), std::string("images/hosts/") + name), shown.end()) << name;
+    for (const char* name :
+         {"ardour-plugin-selector.png", "ardour-dyx-window.png", "ardour-presets.png",
+          "ardour-generic-controls.png", "ardour-pin-connections.png", "ardour-mixer-strip.png",
+          "qtractor-dyx.png", "audacity-effect-dialog.png", "audacity-presets.png", "jalv-dyx.png"})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), std::string("images/hosts/") + name), shown.end())
+            << name;
 }
 
 } // namespace

@@ -30,8 +30,17 @@ constexpr Layer kLayers[] = {
     {"bindings/lv2", 8}, {"bindings/lv2ui", 8},     {"app", 9},
 };
 
+// Rooms of the tool: folders inside its layer, which the tool's other folders include and which
+// include them, as one layer does.
+constexpr const char* kToolRooms[] = {"app/curves"};
+
 std::optional<Layer> LayerOfFolder(const std::string& folder)
 {
+    for (const char* room : kToolRooms)
+    {
+        if (folder == room)
+            return LayerOfFolder("app");
+    }
     for (const Layer& layer : kLayers)
     {
         if (folder == layer.folder)
@@ -54,7 +63,10 @@ bool IncludeAllowed(const std::string& from, const std::string& to)
         return true;
     const std::optional<Layer> a = LayerOfFolder(from);
     const std::optional<Layer> b = LayerOfFolder(to);
-    return a && b && b->rank < a->rank;
+    if (!a || !b)
+        return false;
+    const bool bothInTheTool = std::string(a->folder) == "app" && std::string(b->folder) == "app";
+    return b->rank < a->rank || bothInTheTool;
 }
 
 TEST(Layering, TheTableAllowsDownwardIncludesOnly)
@@ -78,6 +90,9 @@ TEST(Layering, TheTableAllowsDownwardIncludesOnly)
         {"bindings/lv2", "bindings/aax", false},   // across bindings
         {"bindings/lv2ui", "bindings/lv2", false}, // across bindings
         {"plugin", "nowhere", false},              // a folder outside the table
+        {"app/curves", "app", true},               // rooms of the tool, both ways
+        {"app", "app/curves", true},
+        {"ui", "app/curves", false}, // a room is as high as the tool
     };
     for (const Case& c : cases)
         EXPECT_EQ(IncludeAllowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;

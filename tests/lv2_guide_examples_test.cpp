@@ -25,7 +25,8 @@ TEST(GuideExamples, EveryRunnableBlockRunsAsTypedWithTheInstalledTool)
         GTEST_SKIP() << "this tree was built without the dyx tool";
     ASSERT_FALSE(InstalledLV2Path().empty()) << "installing the bundle failed:\n" << InstallLog();
     for (const char* program : {"sox", "lv2file", "lv2apply"})
-        ASSERT_FALSE(FindProgram(program).empty()) << program << " is not installed (tools/setup.sh test installs it)";
+        ASSERT_FALSE(FindProgram(program).empty())
+            << program << " is not installed (tools/setup.sh test installs it)";
 
     std::vector<std::string> environment = LV2ToolEnvironment();
     const char* path = std::getenv("PATH");
