@@ -265,6 +265,30 @@ TEST(CurveMeasurements, SidechainResponseShowsTheFiltersAtTheirFrequencies)
     EXPECT_LT(at(steep, 160.), at(flat, 160.) - 12.);
 }
 
+// The Interstage curve is drawn only where it applies, and it saturates: loud tones are heard
+// quieter than they are, quiet ones as they are.
+TEST(CurveMeasurements, InterstageCurveAppearsWithInterstageAndBendsLoudLevelsDown)
+{
+    if (ToolPath().empty())
+        GTEST_SKIP() << "this tree was built without the dyx tool";
+    EXPECT_TRUE(MeasureSidechainResponse(SettingsOf({})).interstageInputDb.empty());
+    const SidechainResponse shaped = MeasureSidechainResponse(SettingsOf({"Interstage=On"}));
+    ASSERT_FALSE(shaped.interstageInputDb.empty());
+    ASSERT_EQ(shaped.interstageInputDb.size(), shaped.interstageHeardDb.size());
+    for (std::size_t i = 0; i < shaped.interstageInputDb.size(); ++i)
+    {
+        const double level = shaped.interstageInputDb[i];
+        const double heard = shaped.interstageHeardDb[i];
+        ASSERT_FALSE(std::isnan(heard)) << level << " dBFS is not heard at all";
+        EXPECT_LT(heard, level + 0.5) << level << " dBFS";
+        if (level < -40.)
+        {
+            EXPECT_NEAR(heard, level, 1.5) << level << " dBFS";
+        }
+    }
+    EXPECT_LT(shaped.interstageHeardDb.back(), shaped.interstageInputDb.back() - 6.);
+}
+
 TEST(CurveMeasurements, BurstStartsAtTheToneAndLetsGoSlowerWithALongerRelease)
 {
     if (ToolPath().empty())

@@ -46,6 +46,7 @@ curve transfer-mix-100 transfer Input=30 Ratio=8:1 Mix=100
 curve transfer-mix-40 transfer Input=30 Ratio=8:1 Mix=40 Output=6
 curve transfer-interstage-off transfer Input=24 Ratio=4:1 Interstage=Off
 curve transfer-interstage-on transfer Input=24 Ratio=4:1 Interstage=On
+curve sidechain-interstage sidechain Input=24 Interstage=On
 curve burst-attack-fast burst Input=24 Attack=0.1
 curve burst-attack-slow burst Input=24 Attack=2
 curve burst-release-fast burst Input=24 Release=27

@@ -87,6 +87,7 @@ SidechainResponse MeasureSidechainResponse(const CurveSettings& settings)
         flat.push_back(SetText(plugin, index, plugin.GetParam(index)->GetDefault()));
     ChainProbe atSettings(settings.chunk, {deep});
     ChainProbe atDefaults(settings.chunk, flat);
+    SidechainResponse response;
 
     // The yardstick: the gain reduction against the level of a 1 kHz tone with flat filters.
     const std::vector<double> levels = Levels(-84., 12., 0.5);
@@ -95,9 +96,22 @@ SidechainResponse MeasureSidechainResponse(const CurveSettings& settings)
         reductions.push_back(
             atDefaults.Hold({kToneFrequency, level}, kRisingHoldSeconds, kMeasureSeconds).gainReductionDb);
 
+    if (look.Value(kInterstage) != 0.)
+    {
+        std::vector<std::string> shaped = flat;
+        shaped.push_back(SetText(plugin, kInterstage, 1.));
+        ChainProbe interstage(settings.chunk, shaped);
+        response.interstageInputDb = Levels(-60., 6., 1.);
+        for (double level : response.interstageInputDb)
+        {
+            const double reduction =
+                interstage.Hold({kToneFrequency, level}, kRisingHoldSeconds, kMeasureSeconds).gainReductionDb;
+            response.interstageHeardDb.push_back(EquivalentLevel(levels, reductions, reduction));
+        }
+    }
+
     // A tone the detector hears less than the one before needs the release to settle.
     const double settle = 0.1 + 2.5 * look.Value(kRelease) / 1000.;
-    SidechainResponse response;
     // Sixths of an octave from 1 kHz, so that the yardstick's frequency is among them: 19.7 Hz to 20.2 kHz.
     for (int sixth = -34; sixth <= 26; ++sixth)
     {

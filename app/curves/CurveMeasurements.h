@@ -42,6 +42,11 @@ struct SidechainResponse
     std::vector<double> frequencies;
     std::vector<double> settingsDb;
     std::vector<double> defaultsDb;
+    // Only while Interstage is on: the Interstage curve, as the level at which the detector hears a
+    // 1 kHz tone (the level a tone would need without Interstage to make DYX take off as much),
+    // against the tone's own level; the side-chain filters at their defaults.
+    std::vector<double> interstageInputDb;
+    std::vector<double> interstageHeardDb;
 };
 SidechainResponse MeasureSidechainResponse(const CurveSettings& settings);
 
