@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,27 @@ TEST(GuideExamples, EveryRunnableBlockRunsAsTypedWithTheInstalledTool)
         ASSERT_FALSE(FindProgram(program).empty())
             << program << " is not installed (tools/setup.sh test installs it)";
 
-    std::vector<std::string> environment = LV2ToolEnvironment();
+    // The LV2 tools load the bundle; in a sanitizer build they need its runtime preloaded, which the
+    // tool, carrying its own, must not get: the tools are reached through wrappers that set it.
+    TempFolder wrappers;
+    std::vector<std::string> environment;
+    std::string toolSettings;
+    for (const std::string& entry : LV2ToolEnvironment())
+    {
+        if (entry.rfind("LV2_PATH=", 0) == 0)
+            environment.push_back(entry);
+        else
+            toolSettings += "'" + entry + "' ";
+    }
+    for (const char* program : {"lv2file", "lv2apply"})
+    {
+        std::ofstream(wrappers / program)
+            << "#!/bin/sh\nexec env " << toolSettings << "'" << FindProgram(program) << "' \"$@\"\n";
+        std::filesystem::permissions(wrappers / program, std::filesystem::perms::owner_all);
+    }
     const char* path = std::getenv("PATH");
     environment.push_back("PATH=" + std::filesystem::path(ToolPath()).parent_path().string() + ":" +
-                          (path ? path : "/usr/bin:/bin"));
+                          wrappers.Path() + ":" + (path ? path : "/usr/bin:/bin"));
 
     int blocksRun = 0;
     bool readmeHasOne = false;
