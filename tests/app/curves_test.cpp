@@ -1,6 +1,8 @@
 // `dyx curves`: the pictures it writes, and the measurements they are drawn from, held to what the
 // plug-in's own readings and its audio say.
 
+#ifdef DYX_TEST_HAVE_APP
+
 #include "app/Console.h"
 #include "app/PluginHost.h"
 #include "app/RenderJob.h"
@@ -318,3 +320,5 @@ TEST(CurveMeasurements, BurstStartsAtTheToneAndLetsGoSlowerWithALongerRelease)
 } // namespace
 
 } // namespace dyx::test
+
+#endif
