@@ -28,8 +28,9 @@ std::vector<double> Levels(double from, double to, double step)
     return levels;
 }
 
-// The level at which the rising curve `reductions` over `levels` reaches `reduction`; NaN when
-// there is no reduction to match; infinity when the curve never reaches it.
+// The level at which the yardstick (`reductions`, growing deeper as `levels` rise) reaches
+// `reduction`, between its points; NaN when there is no reduction to match, infinity when the
+// yardstick never reaches that deep.
 double EquivalentLevel(const std::vector<double>& levels, const std::vector<double>& reductions,
                        double reduction)
 {
