@@ -80,21 +80,6 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-constexpr const char* kToolEntryPoint = "app/main.cpp";
-
-// The project headers a file includes, as written ("app/Console.h").
-std::vector<std::string> IncludesOf(const fs::path& path)
-{
-    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
-    std::vector<std::string> targets;
-    std::ifstream in(path);
-    std::smatch match;
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, match, include))
-            targets.push_back(match[1].str());
-    return targets;
-}
-
 TEST(Layering, TheTableAllowsDownwardIncludesOnly)
 {
     struct Case
@@ -109,6 +94,10 @@ TEST(Layering, TheTableAllowsDownwardIncludesOnly)
         {"ui", "ui/graphics", true},
         {"bindings/lv2ui", "bindings/lv2shared", true},
         {"app", "bindings/aax", true},
+        {"app/render", "bindings/aax", true},
+        {"app/commands", "app/render", true},
+        {"app/audio", "app/plots", false},      // rooms of the tool's one level
+        {"app/console", "app/commands", false}, // upward within the tool
         {"bindings/lv2", "bindings/lv2", true},
         {"dsp", "framework", false},               // upward
         {"framework", "framework/aax", false},     // upward within the framework
@@ -116,8 +105,9 @@ TEST(Layering, TheTableAllowsDownwardIncludesOnly)
         {"bindings/lv2", "bindings/aax", false},   // across bindings
         {"bindings/lv2ui", "bindings/lv2", false}, // across bindings
         {"plugin", "nowhere", false},              // a folder outside the table
-        {"app/curves", "app", true},               // a room of the tool on the tool's parts
-        {"app", "app/curves", false},              // the tool's parts never know its rooms
+        {"app/curves", "app/render", true},        // a room of the tool on the rooms below it
+        {"app/render", "app/curves", false},       // and never the other way
+        {"app", "app/curves", true},               // the tool's entry registers its command
     };
     ASSERT_FALSE(Layers().Empty()) << DYX_LAYER_TABLE;
     for (const Case& c : cases)
@@ -138,16 +128,6 @@ TEST(Layering, EveryProductIncludeRunsDownward)
             if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp"))
                 continue;
             const std::string file = fs::relative(entry.path(), root).generic_string();
-            // The tool's entry point builds the executable, not a layer's library: it puts every
-            // command of the tool's folders on the command line, so it may include any of them.
-            if (file == kToolEntryPoint)
-            {
-                ++filesRead;
-                for (const std::string& target : IncludesOf(entry.path()))
-                    if (target.rfind("app/", 0) != 0 && !Layers().IncludeAllowed("app", FolderOf(target)))
-                        violations.push_back(file + " includes \"" + target + "\"");
-                continue;
-            }
             const std::string from = FolderOf(file);
             if (!Layers().Names(from))
             {

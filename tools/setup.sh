@@ -12,7 +12,7 @@ build_packages=(
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
-    python3 groff-base man-db sox
+    python3 groff-base man-db sox ffmpeg strace
     liblilv-dev lilv-utils lv2file sordi jalv jackd2
     ardour
     xvfb xdotool x11-apps x11-utils imagemagick

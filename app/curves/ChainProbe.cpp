@@ -1,7 +1,7 @@
 #include "app/curves/ChainProbe.h"
 
-#include "app/Console.h"
-#include "app/PluginSetup.h"
+#include "app/console/Console.h"
+#include "app/render/PluginSetup.h"
 #include "framework/IPlugInstance.h"
 #include "plugin/DYXConfig.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PluginHost.h"
+#include "app/render/PluginHost.h"
 
 #include <cstdint>
 #include <string>

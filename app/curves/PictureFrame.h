@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PlotDrawing.h"
+#include "app/plots/PlotDrawing.h"
 
 #include <string>
 #include <vector>

@@ -3,11 +3,11 @@
 
 #ifdef DYX_TEST_HAVE_APP
 
-#include "app/Console.h"
-#include "app/PluginHost.h"
-#include "app/RenderJob.h"
+#include "app/console/Console.h"
 #include "app/curves/ChainProbe.h"
 #include "app/curves/CurveMeasurements.h"
+#include "app/render/PluginHost.h"
+#include "app/render/RenderJob.h"
 #include "plugin/DYXPresets.h"
 #include "tests/support/ToolFolderTest.h"
 
