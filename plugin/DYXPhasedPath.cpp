@@ -172,6 +172,11 @@ void DYX::DetectorAndGain(int from, int to, const BlockSettings& s)
     for (int i = from; i < to; ++i)
         v.gainReductionDb[i] = GainReductionDb(detector, v.envelope[i], quietBelow, lineSlope);
     mCompressor = detector;
+    // The block's deepest reduction, for readers that poll at their own rate.
+    double deepest = mBlockDeepestReductionDb;
+    for (int i = from; i < to; ++i)
+        deepest = v.gainReductionDb[i] < deepest ? v.gainReductionDb[i] : deepest;
+    mBlockDeepestReductionDb = deepest;
     // The meter follows each gain as it is computed: Bypass is read here, once per frame, for the
     // meter and later for the output alike. The needle's recursion then runs in the shadow of the
     // exponential's work instead of waiting on its own.
