@@ -118,9 +118,9 @@ void WritePng(const Image& image, const std::string& name)
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "dyx-inline-display";
     std::filesystem::create_directories(folder);
     std::vector<std::uint32_t> pixels = image.pixels;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, image.width, image.height,
-        image.width * 4);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                            CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4);
     EXPECT_EQ(cairo_surface_write_to_png(surface, (folder / (name + ".png")).c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(surface);
 }
