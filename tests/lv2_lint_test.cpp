@@ -39,7 +39,7 @@ public:
         LilvNode* p = lilv_new_uri(mWorld, predicate.c_str());
         std::vector<std::string> found;
         LilvNodes* nodes = lilv_world_find_nodes(mWorld, s, p, nullptr);
-        LILV_FOREACH (nodes, i, nodes)
+        LILV_FOREACH(nodes, i, nodes)
         {
             const LilvNode* node = lilv_nodes_get(nodes, i);
             found.push_back(lilv_node_is_blank(node) ? std::string("_:") + lilv_node_as_blank(node)
@@ -100,8 +100,8 @@ protected:
         LilvNode* p = lilv_new_uri(host.World(), predicate.c_str());
         LilvNodes* nodes = lilv_port_get_value(host.Plugin(uri), port, p);
         std::vector<std::string> found;
-        LILV_FOREACH (nodes, i, nodes)
-            found.push_back(lilv_node_as_string(lilv_nodes_get(nodes, i)));
+        LILV_FOREACH(nodes, i, nodes)
+        found.push_back(lilv_node_as_string(lilv_nodes_get(nodes, i)));
         lilv_nodes_free(nodes);
         lilv_node_free(p);
         return found;
@@ -200,20 +200,23 @@ TEST_F(LV2Lint, PortGroupsNameTheMainPairAndWhoseSideChainTheKeyIs)
                 SCOPED_TRACE(symbol);
                 const LilvPort* port = Port(v.uri, symbol);
                 ASSERT_NE(port, nullptr);
-                EXPECT_EQ(PortValues(v.uri, port, std::string(kPG) + "group"), std::vector<std::string>{group});
+                EXPECT_EQ(PortValues(v.uri, port, std::string(kPG) + "group"),
+                          std::vector<std::string>{group});
                 EXPECT_TRUE(Contains(PortValues(v.uri, port, std::string(kLV2) + "designation"),
                                      std::string(kPG) + roles[static_cast<std::size_t>(c)]));
             }
         }
         // The side-chain input: a mono group of its own, the side-chain of the main input group.
-        const LilvPort* key = Port(v.uri, layout.Ports()[static_cast<std::size_t>(layout.SidechainPort())].symbol);
+        const LilvPort* key =
+            Port(v.uri, layout.Ports()[static_cast<std::size_t>(layout.SidechainPort())].symbol);
         ASSERT_NE(key, nullptr);
         const std::vector<std::string> keyGroup = PortValues(v.uri, key, std::string(kPG) + "group");
         ASSERT_EQ(keyGroup.size(), 1u);
         EXPECT_NE(keyGroup[0], mainIn);
         EXPECT_TRUE(Contains(types(keyGroup[0]), std::string(kPG) + "MonoGroup"));
         EXPECT_EQ(graph.One(keyGroup[0], std::string(kPG) + "sideChainOf"), mainIn);
-        EXPECT_TRUE(Contains(PortValues(v.uri, key, std::string(kLV2) + "designation"), std::string(kPG) + "center"));
+        EXPECT_TRUE(
+            Contains(PortValues(v.uri, key, std::string(kLV2) + "designation"), std::string(kPG) + "center"));
     }
 }
 

@@ -16,8 +16,10 @@ namespace dyx
 // hosts call it: the interface returned as extension data holds one function, render(instance,
 // max width, max height), which returns an image owned by the plug-in (32-bit premultiplied ARGB);
 // the optional feature queue_draw lets run() ask the host for a new render.
-inline constexpr const char* kLV2InlineDisplayInterfaceURI = "http://harrisonconsoles.com/lv2/inlinedisplay#interface";
-inline constexpr const char* kLV2InlineDisplayQueueDrawURI = "http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw";
+inline constexpr const char* kLV2InlineDisplayInterfaceURI =
+    "http://harrisonconsoles.com/lv2/inlinedisplay#interface";
+inline constexpr const char* kLV2InlineDisplayQueueDrawURI =
+    "http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw";
 inline constexpr const char* kLV2InlineDisplayPrefix = "http://harrisonconsoles.com/lv2/inlinedisplay#";
 
 struct LV2InlineDisplayImageSurface
@@ -30,7 +32,8 @@ struct LV2InlineDisplayImageSurface
 
 struct LV2InlineDisplayInterface
 {
-    LV2InlineDisplayImageSurface* (*render)(LV2_Handle instance, std::uint32_t maxWidth, std::uint32_t maxHeight);
+    LV2InlineDisplayImageSurface* (*render)(LV2_Handle instance, std::uint32_t maxWidth,
+                                            std::uint32_t maxHeight);
 };
 
 struct LV2InlineDisplayQueueDraw

@@ -23,7 +23,8 @@ void LV2Instance::HearInputLevel(std::uint32_t sampleCount)
 void LV2Instance::WriteReadings(std::uint32_t sampleCount)
 {
     const double weight = mEnableFade.Weight();
-    const auto port = [this](int index) { return static_cast<float*>(mPorts[static_cast<std::size_t>(index)]); };
+    const auto port = [this](int index)
+    { return static_cast<float*>(mPorts[static_cast<std::size_t>(index)]); };
     if (float* reduction = port(mLayout.GainReductionPort()))
         *reduction = LV2BlockLevels::GainReductionDb(mPlug->BlockDeepestGainReductionDb(), weight);
     if (float* input = port(mLayout.InputLevelPort()))
@@ -40,10 +41,12 @@ void LV2Instance::WriteReadings(std::uint32_t sampleCount)
     // (the panel's needle points at that figure on its scale), the face lit while switched on.
     const double reading = mPlug->MeterReadingForEditor();
     const double figureDb = reading > 0. ? 20. * std::log10(reading) : -HUGE_VAL;
-    mInlineDisplay->Publish(MeterMiniature::PictureOf(reading * weight, figureDb, EnabledInState()), sampleCount);
+    mInlineDisplay->Publish(MeterMiniature::PictureOf(reading * weight, figureDb, EnabledInState()),
+                            sampleCount);
 }
 
-LV2InlineDisplayImageSurface* LV2Instance::RenderInlineDisplay(std::uint32_t maxWidth, std::uint32_t maxHeight)
+LV2InlineDisplayImageSurface* LV2Instance::RenderInlineDisplay(std::uint32_t maxWidth,
+                                                               std::uint32_t maxHeight)
 {
     return mInlineDisplay->Render(maxWidth, maxHeight);
 }

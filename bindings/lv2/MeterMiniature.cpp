@@ -58,8 +58,8 @@ constexpr int kMinFaceWidth = 40;
 constexpr int kMinTextHeight = 11;
 constexpr int kMaxTextHeight = 24;
 
-constexpr std::uint32_t kStripColour = 0xFF202020;  // behind the face, around the figure
-constexpr std::uint32_t kNeedleColour = 0xFF0D0D0D; // the panel's needle
+constexpr std::uint32_t kStripColour = 0xFF202020;   // behind the face, around the figure
+constexpr std::uint32_t kNeedleColour = 0xFF0D0D0D;  // the panel's needle
 constexpr std::uint32_t kLitTextColour = 0xFFF3E7C2; // the backlit face's paper
 constexpr std::uint32_t kDimTextColour = 0xFF7A7A7A;
 
@@ -292,7 +292,8 @@ bool MeterMiniature::ScaleFaces()
                     const float value = std::clamp(sum[k] + strip[k] * (1.f - sum[3]), 0.f, 255.f);
                     pixel |= static_cast<std::uint32_t>(value + 0.5f) << (16 - 8 * k);
                 }
-                base[static_cast<std::size_t>(mFaceY + y) * mWidth + static_cast<std::size_t>(mFaceX + x)] = pixel;
+                base[static_cast<std::size_t>(mFaceY + y) * mWidth + static_cast<std::size_t>(mFaceX + x)] =
+                    pixel;
             }
         }
     }
@@ -366,9 +367,11 @@ void MeterMiniature::DrawNeedle(int frame)
     const double ey = y1 - y0;
     const double length2 = ex * ex + ey * ey;
     const int left = std::max(mFaceX, static_cast<int>(std::floor(std::min(x0, x1) - baseHalf - 1.)));
-    const int right = std::min(mFaceX + mFaceW - 1, static_cast<int>(std::ceil(std::max(x0, x1) + baseHalf + 1.)));
+    const int right =
+        std::min(mFaceX + mFaceW - 1, static_cast<int>(std::ceil(std::max(x0, x1) + baseHalf + 1.)));
     const int top = std::max(mFaceY, static_cast<int>(std::floor(std::min(y0, y1) - baseHalf - 1.)));
-    const int bottom = std::min(mFaceY + mFaceH - 1, static_cast<int>(std::ceil(std::max(y0, y1) + baseHalf + 1.)));
+    const int bottom =
+        std::min(mFaceY + mFaceH - 1, static_cast<int>(std::ceil(std::max(y0, y1) + baseHalf + 1.)));
     for (int y = top; y <= bottom; ++y)
     {
         std::uint32_t* row = mPixels.data() + static_cast<std::size_t>(y) * mWidth;

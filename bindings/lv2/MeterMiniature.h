@@ -102,7 +102,7 @@ private:
     int mTextY = 0;
     int mTextW = 0;
     int mTextH = 0;
-    float mBaseline = 0.f; // within the figure's box
+    float mBaseline = 0.f;               // within the figure's box
     std::vector<std::uint32_t> mLitBase; // the picture without needle and figure, face backlit
     std::vector<std::uint32_t> mDimBase; // the same, face unlit
     std::vector<std::uint32_t> mPixels;
