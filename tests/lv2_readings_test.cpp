@@ -47,7 +47,11 @@ const std::vector<Case> kCases = {
     {"loud", {{"input", kInput, 30.}, {"ratio", kRatio, 2.}}, 0.9, 0., true},
     {"silence", {{"input", kInput, 30.}}, 0., 0., false},
     {"power off", {{"input", kInput, 30.}, {"bypass", kBypass, 0.}}, 0.9, 0., true},
-    {"oversampling", {{"input", kInput, 24.}, {"oversampling", kOversampling, 1.}, {"output", kOutput, 6.}}, 0.7, 0., true},
+    {"oversampling",
+     {{"input", kInput, 24.}, {"oversampling", kOversampling, 1.}, {"output", kOutput, 6.}},
+     0.7,
+     0.,
+     true},
     {"external side-chain", {{"input", kInput, 20.}, {"sidechain", kSidechain, 1.}}, 0.05, 0.9, true},
     // Make-up gain on a loud input reaches past the declared top, which it then reads.
     {"make-up beyond the top", {{"output", kOutput, 30.}}, 2., 0., false},
@@ -130,8 +134,9 @@ TEST(LV2Readings, TheReadingsInDbAgreeWithThePluginsOwnAfterEveryBlock)
             instance.Set(s.symbol, static_cast<float>(s.value));
         const std::vector<std::vector<float>> signals = Signals(c);
         const std::vector<double> reduction = ReductionPerSample(c, signals);
-        const bool powerOn = std::none_of(c.settings.begin(), c.settings.end(), [](const Setting& s)
-                                          { return s.paramIdx == kBypass && s.value == 0.; });
+        const bool powerOn =
+            std::none_of(c.settings.begin(), c.settings.end(),
+                         [](const Setting& s) { return s.paramIdx == kBypass && s.value == 0.; });
 
         std::vector<std::vector<float>> outputs(2, std::vector<float>(kFrames));
         double deepestSeen = 0.;
@@ -144,7 +149,8 @@ TEST(LV2Readings, TheReadingsInDbAgreeWithThePluginsOwnAfterEveryBlock)
                          {outputs[0].data() + at, outputs[1].data() + at}, static_cast<std::uint32_t>(n));
 
             // The deepest reduction of the block's samples; none heard while switched off.
-            const double deepest = *std::min_element(reduction.begin() + start, reduction.begin() + start + n);
+            const double deepest =
+                *std::min_element(reduction.begin() + start, reduction.begin() + start + n);
             const float expected =
                 powerOn ? static_cast<float>(std::max(deepest, LV2BlockLevels::kGainReductionFloorDb)) : 0.f;
             ASSERT_EQ(instance.Get("gain_reduction"), expected) << "block at " << start;
@@ -196,8 +202,8 @@ TEST(LV2Readings, LevelsAndReductionsStayInTheirDeclaredRanges)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     for (const LevelCase c : {LevelCase{0.f, -90.f}, LevelCase{1e-30f, -90.f}, LevelCase{1.f, 0.f},
-                              LevelCase{0.5f, static_cast<float>(20. * std::log10(0.5))}, LevelCase{1e6f, 30.f},
-                              LevelCase{inf, 30.f}, LevelCase{nan, -90.f}})
+                              LevelCase{0.5f, static_cast<float>(20. * std::log10(0.5))},
+                              LevelCase{1e6f, 30.f}, LevelCase{inf, 30.f}, LevelCase{nan, -90.f}})
         EXPECT_EQ(LV2BlockLevels::LevelDb(c.peak), c.expected) << c.peak;
 
     // A NaN never wins the peak, wherever it sits.
@@ -216,7 +222,8 @@ TEST(LV2Readings, LevelsAndReductionsStayInTheirDeclaredRanges)
           ReductionCase{-80., 1., -60.f}, ReductionCase{std::nan(""), 1., 0.f},
           // Half way through the fade: half the processed gain (0.25) and half the dry (1).
           ReductionCase{20. * std::log10(0.25), 0.5, static_cast<float>(20. * std::log10(0.625))}})
-        EXPECT_EQ(LV2BlockLevels::GainReductionDb(c.chainDb, c.weight), c.expected) << c.chainDb << " " << c.weight;
+        EXPECT_EQ(LV2BlockLevels::GainReductionDb(c.chainDb, c.weight), c.expected)
+            << c.chainDb << " " << c.weight;
 }
 
 } // namespace dyx::test

@@ -48,7 +48,8 @@ TEST(LV2StateThreaded, ARestoreWhileRunRunsLandsWhole)
             for (int block = 0; block < 400; ++block)
             {
                 instance.Set("input", static_cast<float>(block % 2 ? 10 : 40));
-                instance.Run({tone.data(), tone.data(), tone.data()}, {outputs[0].data(), outputs[1].data()}, 512);
+                instance.Run({tone.data(), tone.data(), tone.data()}, {outputs[0].data(), outputs[1].data()},
+                             512);
             }
             done = true;
         });
