@@ -5,6 +5,7 @@
 
 #include "bindings/lv2/LV2BlockLevels.h"
 #include "bindings/lv2shared/LV2URIs.h"
+#include "dsp/HalfbandDots.h"
 #include "plugin/DYX.h"
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/PluginDriver.h"
@@ -102,8 +103,10 @@ float ExpectedLevel(double peak)
 {
     if (!(peak > 0.))
         return static_cast<float>(LV2BlockLevels::kLevelFloorDb);
-    return static_cast<float>(
-        std::clamp(20. * std::log10(peak), LV2BlockLevels::kLevelFloorDb, LV2BlockLevels::kLevelTopDb));
+    // dBFS of the peak in single precision, as the port carries it.
+    return std::clamp(20.f * std::log10(static_cast<float>(peak)),
+                      static_cast<float>(LV2BlockLevels::kLevelFloorDb),
+                      static_cast<float>(LV2BlockLevels::kLevelTopDb));
 }
 
 double PeakOf(const std::vector<std::vector<float>>& channels, std::size_t count, int from, int n)
@@ -202,14 +205,31 @@ TEST(LV2Readings, LevelsAndReductionsStayInTheirDeclaredRanges)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     for (const LevelCase c : {LevelCase{0.f, -90.f}, LevelCase{1e-30f, -90.f}, LevelCase{1.f, 0.f},
-                              LevelCase{0.5f, static_cast<float>(20. * std::log10(0.5))},
-                              LevelCase{1e6f, 30.f}, LevelCase{inf, 30.f}, LevelCase{nan, -90.f}})
+                              LevelCase{0.5f, 20.f * std::log10(0.5f)}, LevelCase{1e6f, 30.f},
+                              LevelCase{inf, 30.f}, LevelCase{nan, 30.f}})
         EXPECT_EQ(LV2BlockLevels::LevelDb(c.peak), c.expected) << c.peak;
 
-    // A NaN never wins the peak, wherever it sits.
-    const float samples[] = {0.25f, nan, -0.75f, nan};
-    const float* channels[] = {samples, nullptr};
-    EXPECT_EQ(LV2BlockLevels::Peak(channels, 2, 4), 0.75f);
+    // The peak wherever it sits, in whole vectors or in the samples after them, on either channel;
+    // a NaN anywhere makes the peak NaN (a broken signal, which the level shows as the top).
+    // With the base instruction set and with AVX2 alike.
+    const SimdLevel best = ActiveSimdLevel();
+    for (const SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2})
+        for (const std::uint32_t frames : {1u, 4u, 7u, 8u, 16u, 37u, 512u})
+            for (std::uint32_t at = 0; at < frames && SetSimdLevel(level); at += 3)
+                for (const int channel : {0, 1})
+                {
+                    std::vector<float> left(frames, 0.125f);
+                    std::vector<float> right(frames, -0.25f);
+                    (channel == 0 ? left : right)[at] = -0.75f;
+                    const float* channels[] = {left.data(), right.data()};
+                    EXPECT_EQ(LV2BlockLevels::Peak(channels, 2, frames), 0.75f) << frames << " " << at;
+                    const float* oneUnconnected[] = {nullptr, right.data()};
+                    EXPECT_EQ(LV2BlockLevels::Peak(oneUnconnected, 2, frames), channel == 1 ? 0.75f : 0.25f);
+                    (channel == 0 ? right : left)[frames - 1 - at] = nan;
+                    EXPECT_TRUE(std::isnan(LV2BlockLevels::Peak(channels, 2, frames))) << frames << " " << at;
+                }
+
+    SetSimdLevel(best);
 
     struct ReductionCase
     {

@@ -1,36 +1,104 @@
 #include "bindings/lv2/LV2BlockLevels.h"
 
+#include "dsp/HalfbandDots.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <immintrin.h>
 
 namespace dyx
 {
 
-float LV2BlockLevels::Peak(const float* const* channels, int nChannels, std::uint32_t frames)
+namespace
 {
-    float peak = 0.f;
-    for (int c = 0; c < nChannels; ++c)
+
+// The scan runs on the magnitudes' bit patterns: masked of the sign they are below 2^31 and order
+// as the magnitudes do, so integer maxima find the peak, in vectors and without a chain of float
+// compares. A NaN's pattern lies above infinity's: it wins, as the broken signal it is.
+constexpr std::int32_t kMagnitude = 0x7FFFFFFF;
+
+std::int32_t PeakBitsOfRest(const float* samples, std::uint32_t from, std::uint32_t frames, std::int32_t peak)
+{
+    for (std::uint32_t i = from; i < frames; ++i)
     {
-        const float* samples = channels[c];
-        if (!samples)
-            continue;
-        for (std::uint32_t i = 0; i < frames; ++i)
-        {
-            // Written so that a NaN never wins, whichever side it is on.
-            const float magnitude = std::fabs(samples[i]);
-            peak = magnitude > peak ? magnitude : peak;
-        }
+        std::int32_t bits;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        bits &= kMagnitude;
+        peak = bits > peak ? bits : peak;
     }
     return peak;
 }
 
+// Four lanes with the base instruction set, which has no integer maximum.
+std::int32_t PeakBitsBase(const float* samples, std::uint32_t frames)
+{
+    using Lanes = std::int32_t __attribute__((vector_size(16)));
+    Lanes peak = {};
+    std::uint32_t i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        Lanes bits;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        bits &= kMagnitude;
+        const Lanes larger = bits > peak;
+        peak = (bits & larger) | (peak & ~larger);
+    }
+    const std::int32_t vectors = std::max({peak[0], peak[1], peak[2], peak[3]});
+    return PeakBitsOfRest(samples, i, frames, vectors);
+}
+
+// Sixteen at a time in two independent maxima.
+[[gnu::target("avx2")]] std::int32_t PeakBitsAvx2(const float* samples, std::uint32_t frames)
+{
+    const __m256i magnitude = _mm256_set1_epi32(kMagnitude);
+    __m256i first = _mm256_setzero_si256();
+    __m256i second = _mm256_setzero_si256();
+    std::uint32_t i = 0;
+    for (; i + 16 <= frames; i += 16)
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + i + 8));
+        first = _mm256_max_epi32(first, _mm256_and_si256(a, magnitude));
+        second = _mm256_max_epi32(second, _mm256_and_si256(b, magnitude));
+    }
+    const __m256i both = _mm256_max_epi32(first, second);
+    __m128i lanes = _mm_max_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+    lanes = _mm_max_epi32(lanes, _mm_shuffle_epi32(lanes, 0x4E));
+    lanes = _mm_max_epi32(lanes, _mm_shuffle_epi32(lanes, 0xB1));
+    return PeakBitsOfRest(samples, i, frames, _mm_cvtsi128_si32(lanes));
+}
+
+} // namespace
+
+float LV2BlockLevels::Peak(const float* const* channels, int nChannels, std::uint32_t frames)
+{
+    const bool avx2 = ActiveSimdLevel() != SimdLevel::kSse2;
+    std::int32_t peak = 0;
+    for (int c = 0; c < nChannels; ++c)
+    {
+        if (!channels[c])
+            continue;
+        const std::int32_t bits =
+            avx2 ? PeakBitsAvx2(channels[c], frames) : PeakBitsBase(channels[c], frames);
+        peak = std::max(peak, bits);
+    }
+    float magnitude;
+    std::memcpy(&magnitude, &peak, sizeof magnitude);
+    return magnitude;
+}
+
 float LV2BlockLevels::LevelDb(float peak)
 {
+    if (std::isnan(peak))
+        return static_cast<float>(kLevelTopDb);
     if (!(peak > 0.f))
         return static_cast<float>(kLevelFloorDb);
-    const double db = 20. * std::log10(static_cast<double>(peak));
-    if (db < kLevelFloorDb)
+    // In single precision, as the port carries it (and at half the cost of the double logarithm).
+    const float db = 20.f * std::log10(peak);
+    if (db < static_cast<float>(kLevelFloorDb))
         return static_cast<float>(kLevelFloorDb);
-    return static_cast<float>(db > kLevelTopDb ? kLevelTopDb : db);
+    return db > static_cast<float>(kLevelTopDb) ? static_cast<float>(kLevelTopDb) : db;
 }
 
 float LV2BlockLevels::GainReductionDb(double chainReductionDb, double fadeWeight)
