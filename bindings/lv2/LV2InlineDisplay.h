@@ -54,8 +54,13 @@ public:
     // queueDraw: the host's feature, or null.
     LV2InlineDisplay(const LV2InlineDisplayQueueDraw* queueDraw, double sampleRate);
 
-    // Audio thread, after each block of `frames`: what the meter shows now.
-    void Publish(const MeterMiniature::Picture& picture, std::uint32_t frames);
+    // Audio thread, after each block of `frames`: what the meter shows now. needleReading: the
+    // needle's 0..1 reading; reading: the compressor's gain as the needle follows it (its figure in
+    // dB is the reduction shown); powerOn: the chain is switched on.
+    void Publish(double needleReading, double reading, bool powerOn, std::uint32_t frames);
+
+    // The picture for a published word.
+    static MeterMiniature::Picture PictureOf(std::uint64_t published);
 
     // The host's thread: the picture for the latest published reading, or null when the size asked
     // for is too small for it. Valid until the next Render or the instance's end.
@@ -67,8 +72,11 @@ private:
     // Audio thread only.
     std::uint32_t mFramesSinceRedraw;
     std::uint32_t mRequested; // the picture last asked for (packed); ~0: none yet
-    // Published by the audio thread, read by the renderer.
-    std::atomic<std::uint32_t> mPublished;
+    // Published by the audio thread, read by the renderer: the needle's reading and the gain as
+    // floats in one word, the power switch in the gain's sign bit (the gain is never negative). The
+    // figure's logarithm is taken only by whoever needs the picture: the renderer, and the audio
+    // thread only for a host that can be asked to redraw.
+    std::atomic<std::uint64_t> mPublished;
     // Renderer only. A host may show one instance at several sizes (Ardour: the mixer window's strip
     // and the editor's); each size keeps its prepared picture, so that none allocates again.
     static constexpr int kSizesKept = 4;

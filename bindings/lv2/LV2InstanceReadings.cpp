@@ -40,10 +40,7 @@ void LV2Instance::WriteReadings(std::uint32_t sampleCount)
     // The picture: the needle as the meter port shows it, the figure the needle's reading in dB
     // (the panel's needle points at that figure on its scale), the face lit while switched on.
     const double reading = mPlug->MeterReadingForEditor();
-    // Single precision is plenty for a figure in tenths of a dB.
-    const double figureDb = reading > 0. ? 20.f * std::log10(static_cast<float>(reading)) : -HUGE_VAL;
-    mInlineDisplay->Publish(MeterMiniature::PictureOf(reading * weight, figureDb, EnabledInState()),
-                            sampleCount);
+    mInlineDisplay->Publish(reading * weight, reading, EnabledInState(), sampleCount);
 }
 
 LV2InlineDisplayImageSurface* LV2Instance::RenderInlineDisplay(std::uint32_t maxWidth,

@@ -136,15 +136,6 @@ std::uint32_t MeterMiniature::Picture::Packed() const
            (powerOn ? 1u << 20 : 0u);
 }
 
-MeterMiniature::Picture MeterMiniature::Picture::Unpacked(std::uint32_t word)
-{
-    Picture picture;
-    picture.needleFrame = std::min(static_cast<int>(word & 0xFFu), kNeedleFrames - 1);
-    picture.reductionTenths = std::min(static_cast<int>((word >> 8) & 0xFFFu), kMaxReductionTenths);
-    picture.powerOn = (word >> 20) & 1u;
-    return picture;
-}
-
 MeterMiniature::Picture MeterMiniature::PictureOf(double needleReading, double reductionDb, bool powerOn)
 {
     Picture picture;

@@ -19,8 +19,7 @@ class MeterMiniature
 public:
     // What the picture shows, in the steps it can show: the needle's filmstrip frame (0..60, as the
     // panel picks it), the reduction in tenths of a dB (0..600) and the power switch. Two readings
-    // with the same Picture draw the same pixels. Packs into one word so that it can be published
-    // whole from the audio thread.
+    // with the same Picture draw the same pixels. Packs into one word, in which two compare at once.
     struct Picture
     {
         int needleFrame = 60;
@@ -29,7 +28,6 @@ public:
 
         bool operator==(const Picture&) const = default;
         std::uint32_t Packed() const;
-        static Picture Unpacked(std::uint32_t word);
     };
     static constexpr int kNeedleFrames = 61;
     static constexpr int kMaxReductionTenths = 600;
