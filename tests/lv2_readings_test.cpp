@@ -211,10 +211,10 @@ TEST(LV2Readings, LevelsAndReductionsStayInTheirDeclaredRanges)
 
     // The peak wherever it sits, in whole vectors or in the samples after them, on either channel;
     // a NaN anywhere makes the peak NaN (a broken signal, which the level shows as the top).
-    // With the base instruction set and with AVX2 alike.
+    // With every instruction set the processor has.
     const SimdLevel best = ActiveSimdLevel();
-    for (const SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2})
-        for (const std::uint32_t frames : {1u, 4u, 7u, 8u, 16u, 37u, 512u})
+    for (const SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2, SimdLevel::kAvx512})
+        for (const std::uint32_t frames : {1u, 4u, 7u, 8u, 16u, 33u, 37u, 64u, 512u})
             for (std::uint32_t at = 0; at < frames && SetSimdLevel(level); at += 3)
                 for (const int channel : {0, 1})
                 {

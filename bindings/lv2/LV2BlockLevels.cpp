@@ -69,18 +69,41 @@ std::int32_t PeakBitsBase(const float* samples, std::uint32_t frames)
     return PeakBitsOfRest(samples, i, frames, _mm_cvtsi128_si32(lanes));
 }
 
+// Thirty-two at a time in two independent maxima. (The masked maximum with all lanes set, because
+// GCC 12's plain one reads an undefined vector and warns of it.)
+[[gnu::target("avx512f")]] std::int32_t PeakBitsAvx512(const float* samples, std::uint32_t frames)
+{
+    const __m512i magnitude = _mm512_set1_epi32(kMagnitude);
+    constexpr __mmask16 kAll = 0xFFFF;
+    __m512i first = _mm512_setzero_si512();
+    __m512i second = _mm512_setzero_si512();
+    std::uint32_t i = 0;
+    for (; i + 32 <= frames; i += 32)
+    {
+        first =
+            _mm512_maskz_max_epi32(kAll, first, _mm512_and_si512(_mm512_loadu_si512(samples + i), magnitude));
+        second = _mm512_maskz_max_epi32(kAll, second,
+                                        _mm512_and_si512(_mm512_loadu_si512(samples + i + 16), magnitude));
+    }
+    std::int32_t lanes[16];
+    _mm512_storeu_si512(lanes, _mm512_maskz_max_epi32(kAll, first, second));
+    return PeakBitsOfRest(samples, i, frames, *std::max_element(lanes, lanes + 16));
+}
+
 } // namespace
 
 float LV2BlockLevels::Peak(const float* const* channels, int nChannels, std::uint32_t frames)
 {
-    const bool avx2 = ActiveSimdLevel() != SimdLevel::kSse2;
+    const SimdLevel level = ActiveSimdLevel();
     std::int32_t peak = 0;
     for (int c = 0; c < nChannels; ++c)
     {
-        if (!channels[c])
+        const float* samples = channels[c];
+        if (!samples)
             continue;
-        const std::int32_t bits =
-            avx2 ? PeakBitsAvx2(channels[c], frames) : PeakBitsBase(channels[c], frames);
+        const std::int32_t bits = level == SimdLevel::kAvx512 ? PeakBitsAvx512(samples, frames)
+                                  : level == SimdLevel::kAvx2 ? PeakBitsAvx2(samples, frames)
+                                                              : PeakBitsBase(samples, frames);
         peak = std::max(peak, bits);
     }
     float magnitude;
