@@ -11,7 +11,7 @@
 // out (see MeanWithoutPreemptedRuns). Prints "URI ns_per_frame", the median over the repeats of
 // each pass's mean cost per frame, one pass being the whole signal once.
 
-#include "Lv2Host.h"
+#include "BenchPlugin.h"
 
 #include "plugin/DYX.h"
 #include "tests/support/TestSignals.h"
@@ -188,12 +188,12 @@ double MeanWithoutPreemptedRuns(const std::vector<double>& runNs)
 int Main(int argc, char** argv)
 {
     const Options o = ParseOptions(argc, argv);
-    Lv2World world;
+    BenchHost host;
     std::unique_ptr<BenchPlugin> plugin;
     if (o.uri == "inprocess:dyx")
         plugin = std::make_unique<InProcessDyx>(o.sampleRate, o.controls);
     else
-        plugin = world.Instantiate(o.uri, o.sampleRate, o.block, o.controls);
+        plugin = host.Instantiate(o.uri, o.sampleRate, o.block, o.controls);
 
     const int frames = std::max(o.block, static_cast<int>(o.seconds * o.sampleRate) / o.block * o.block);
     std::vector<std::vector<float>> in;

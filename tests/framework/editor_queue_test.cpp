@@ -6,6 +6,7 @@
 #include "framework/EditorParamQueue.h"
 #include "framework/Timer.h"
 #include "plugin/DYX.h"
+#include "tests/support/Polling.h"
 
 #include <gtest/gtest.h>
 
@@ -189,14 +190,7 @@ private:
 
 bool WaitUntilDrained(const HostSimulator& host)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (host.Plugin().PendingEditorChanges() > 0)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return test::PollUntil([&] { return host.Plugin().PendingEditorChanges() == 0; }, kPatience, 1ms);
 }
 
 class EditorQueueHost : public testing::Test

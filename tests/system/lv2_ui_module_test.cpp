@@ -14,6 +14,7 @@
 #include "tests/support/Process.h"
 #include "tests/support/ThreadCount.h"
 #include "tests/support/ToolRunner.h"
+#include "tests/support/Xdotool.h"
 #include "tests/support/XvfbServer.h"
 
 #include <X11/Xlib.h>
@@ -195,12 +196,6 @@ protected:
         return pixels;
     }
 
-    void Xdotool(const std::vector<std::string>& args)
-    {
-        const ProgramRun run = RunProgram("xdotool", args, folder.Path());
-        ASSERT_EQ(run.status, 0) << run.err;
-    }
-
     // The editor block messages the user interface wrote to the control port.
     std::vector<std::pair<LV2EditorBlockMessages::Kind, EditorState>> BlockMessages()
     {
@@ -241,6 +236,7 @@ protected:
 
     XvfbServer server;
     TempFolder folder;
+    Xdotool xdotool{folder.Path()};
     LV2TestHost host;
     DYXParameterList params;
     const LV2PortLayout layout{LV2Variant::kStereo, params};
@@ -394,15 +390,15 @@ TEST_F(LV2UIModule, ADragWritesRealValuesBetweenTouchGrabAndRelease)
     Idle();
     calls.clear();
     const std::string window = std::to_string(EditorWindow());
-    Xdotool({"mousemove", "--window", window, "192", "96"});
-    Xdotool({"mousedown", "1"});
+    xdotool({"mousemove", "--window", window, "192", "96"});
+    xdotool({"mousedown", "1"});
     Idle();
     for (int i = 0; i < 5; ++i)
     {
-        Xdotool({"mousemove_relative", "--", "0", "-8"});
+        xdotool({"mousemove_relative", "--", "0", "-8"});
         Idle(2);
     }
-    Xdotool({"mouseup", "1"});
+    xdotool({"mouseup", "1"});
     Idle();
 
     const std::uint32_t input = Port("input");

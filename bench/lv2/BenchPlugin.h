@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/lv2host/LV2Host.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,26 +30,19 @@ public:
     virtual void Run(const float* const* inputs, float* const* outputs, int frames) = 0;
 };
 
-// The lilv world on the system's LV2_PATH (the host the LV2 tests use too) with the features a
-// host gives: URID map and unmap, options with the block lengths and sample rate, and the
-// bounded-block-length promise.
-class Lv2World
+// The plug-ins a benchmark runs, instantiated on the lilv host the LV2 tests use too
+// (lv2host::LV2Host, on the system's LV2_PATH), with the features a host gives: URID map and
+// unmap, options with the block lengths and sample rate, and the bounded-block-length promise.
+class BenchHost
 {
 public:
-    Lv2World();
-    ~Lv2World();
-    Lv2World(const Lv2World&) = delete;
-    Lv2World& operator=(const Lv2World&) = delete;
-
     // Throws std::runtime_error when the URI is unknown, a control symbol does not exist, a
     // required feature is missing or the plug-in cannot be instantiated.
     std::unique_ptr<BenchPlugin> Instantiate(const std::string& uri, double sampleRate, int block,
                                              const std::vector<ControlSetting>& controls);
 
-    struct Impl;
-
 private:
-    std::unique_ptr<Impl> mImpl;
+    lv2host::LV2Host mHost;
 };
 
 } // namespace dyx::bench

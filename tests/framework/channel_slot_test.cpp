@@ -25,7 +25,7 @@ const std::vector<float> kHostSamples = {0.5f,
                                          3.3333333f,
                                          -7.f};
 
-TEST(HostChannelSlot, ReadHostWidensEverySampleExactly)
+TEST(ChannelSlot, ReadHostWidensEverySampleExactly)
 {
     for (int frames : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})
     {
@@ -44,7 +44,7 @@ TEST(HostChannelSlot, ReadHostWidensEverySampleExactly)
     }
 }
 
-TEST(HostChannelSlot, WriteHostRoundsEverySampleAsOneConversionDoes)
+TEST(ChannelSlot, WriteHostRoundsEverySampleAsOneConversionDoes)
 {
     const std::vector<double> values = {0.1,
                                         -0.0,
@@ -74,7 +74,7 @@ TEST(HostChannelSlot, WriteHostRoundsEverySampleAsOneConversionDoes)
     }
 }
 
-TEST(HostChannelSlot, SlicesConvertFromAndToTheirOffset)
+TEST(ChannelSlot, SlicesConvertFromAndToTheirOffset)
 {
     ChannelSlot slot;
     slot.SetLength(4);

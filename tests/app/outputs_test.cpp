@@ -2,6 +2,7 @@
 // symbolic links as outputs, names at the length limit, interruptions by signals, closed standard
 // streams, a file-size limit, and byte-for-byte repeatable results.
 
+#include "tests/support/Polling.h"
 #include "tests/support/TestSignals.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/WavFile.h"
@@ -34,7 +35,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRate = 44100;
 
@@ -124,23 +124,21 @@ std::string DrainFifo(const std::string& path, ToolProcess& tool)
         return {};
     std::string bytes;
     bool writerSeen = false;
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (Clock::now() < deadline)
-    {
-        pollfd p{fd, POLLIN, 0};
-        ::poll(&p, 1, 20);
-        char buffer[65536];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0)
+    PollUntil(
+        [&]
         {
-            writerSeen = true;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        else if (n == 0 && (writerSeen || !tool.Running()))
-            break; // the writer closed it, or never will open it
-        else if (n == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, 20);
+            char buffer[65536];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+            {
+                writerSeen = true;
+                bytes.append(buffer, static_cast<std::size_t>(n));
+            }
+            return n == 0 && (writerSeen || !tool.Running()); // the writer closed it, or never will open it
+        },
+        std::chrono::seconds(120), std::chrono::milliseconds(1));
     ::close(fd);
     return bytes;
 }
@@ -367,8 +365,8 @@ TEST_F(AppOutputs, SameRenderSameBytes)
     };
     render("first");
     const std::time_t first = std::time(nullptr);
-    while (std::time(nullptr) == first)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PollUntil([&] { return std::time(nullptr) != first; }, std::chrono::seconds(2),
+              std::chrono::milliseconds(20));
     render("second");
     for (const char* name : {"out.wav", "out.csv", "out.png", "out.dyxstate"})
     {
@@ -476,14 +474,10 @@ class Interrupted : public OutputsTest, public ::testing::WithParamInterface<Sig
 // Waits (at most a minute) until `ready` holds or the tool has ended.
 template <typename Ready> bool WaitFor(ToolProcess& tool, Ready ready)
 {
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < deadline && tool.Running())
-    {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    bool readyWhileRunning = false;
+    PollUntil([&] { return !tool.Running() || (readyWhileRunning = ready()); }, std::chrono::seconds(60),
+              std::chrono::milliseconds(1));
+    return readyWhileRunning;
 }
 
 std::uintmax_t LargestLeftover(const std::string& folder)

@@ -12,6 +12,7 @@
 #include "tests/support/Polling.h"
 #include "tests/support/Process.h"
 #include "tests/support/ToolRunner.h"
+#include "tests/support/Xdotool.h"
 #include "tests/support/XvfbServer.h"
 
 #include <X11/Xlib.h>
@@ -174,9 +175,7 @@ protected:
     // The editor's window: class "dyx", mapped.
     bool FindEditor()
     {
-        const ProgramRun search =
-            RunProgram("xdotool", {"search", "--onlyvisible", "--classname", "^dyx$"}, folder.Path());
-        editor = std::strtoul(search.out.c_str(), nullptr, 10);
+        editor = xdotool.Search({"--onlyvisible", "--classname", "^dyx$"});
         return editor != 0;
     }
 
@@ -269,29 +268,23 @@ protected:
             10s);
     }
 
-    void Xdotool(const std::vector<std::string>& args)
-    {
-        const ProgramRun run = RunProgram("xdotool", args, folder.Path());
-        ASSERT_EQ(run.status, 0) << run.err;
-    }
-
     // A press at (x, y) of the editor, a vertical drag by dy in small steps, the release.
     void Drag(int x, int y, int dx, int dy)
     {
         // Pauses around the press and release: the editor reads its events at the host's idle calls
         // (30 a second in jalv), and a press that comes with the first motion into a control can
         // reach it before the control under the pointer is known.
-        Xdotool({"mousemove", "--window", std::to_string(editor), std::to_string(x), std::to_string(y)});
+        xdotool({"mousemove", "--window", std::to_string(editor), std::to_string(x), std::to_string(y)});
         std::this_thread::sleep_for(150ms);
-        Xdotool({"mousedown", "1"});
+        xdotool({"mousedown", "1"});
         std::this_thread::sleep_for(100ms);
         constexpr int kSteps = 10;
         for (int i = 0; i < kSteps; ++i)
         {
-            Xdotool({"mousemove_relative", "--", std::to_string(dx / kSteps), std::to_string(dy / kSteps)});
+            xdotool({"mousemove_relative", "--", std::to_string(dx / kSteps), std::to_string(dy / kSteps)});
             std::this_thread::sleep_for(30ms);
         }
-        Xdotool({"mouseup", "1"});
+        xdotool({"mouseup", "1"});
         std::this_thread::sleep_for(150ms);
     }
 
@@ -299,15 +292,13 @@ protected:
     // Returns the saved state.ttl's text.
     std::string SaveStateThroughTheHost(const std::string& name)
     {
-        Xdotool({"mousemove", "--window", std::to_string(editor), "10", "10"});
-        Xdotool({"key", "ctrl+s"});
+        xdotool({"mousemove", "--window", std::to_string(editor), "10", "10"});
+        xdotool({"key", "ctrl+s"});
         unsigned long dialog = 0;
         EXPECT_TRUE(WaitUntil(
             [&]
             {
-                const ProgramRun search = RunProgram(
-                    "xdotool", {"search", "--onlyvisible", "--name", "^Save State$"}, folder.Path());
-                dialog = std::strtoul(search.out.c_str(), nullptr, 10);
+                dialog = xdotool.Search({"--onlyvisible", "--name", "^Save State$"});
                 return dialog != 0;
             },
             15s));
@@ -318,18 +309,18 @@ protected:
         XWindowAttributes attributes{};
         XGetWindowAttributes(server.Connection(), dialog, &attributes);
         const std::vector<std::uint32_t> unfocused = Pixels(dialog);
-        Xdotool({"mousemove", "--window", std::to_string(dialog), std::to_string(attributes.width / 2),
+        xdotool({"mousemove", "--window", std::to_string(dialog), std::to_string(attributes.width / 2),
                  std::to_string(attributes.height / 2)});
         EXPECT_TRUE(WaitUntilChangedFrom(dialog, unfocused)) << "the name field never showed the focus";
-        Xdotool({"type", name});
+        xdotool({"type", name});
         EXPECT_TRUE(WaitUntilSteady(dialog)) << "the dialog never showed the name";
         // The "Save" button sits in the dialog's bottom-right corner. GTK takes a click on a button
         // only once it has seen the pointer over it, which it shows by lighting the button.
         const std::vector<std::uint32_t> unlit = Pixels(dialog);
-        Xdotool({"mousemove", "--window", std::to_string(dialog), std::to_string(attributes.width - 50),
+        xdotool({"mousemove", "--window", std::to_string(dialog), std::to_string(attributes.width - 50),
                  std::to_string(attributes.height - 24)});
         EXPECT_TRUE(WaitUntilChangedFrom(dialog, unlit)) << "the Save button never lit up";
-        Xdotool({"click", "1"});
+        xdotool({"click", "1"});
         const std::string ttl = folder / (name + "/state.ttl");
         std::string text;
         EXPECT_TRUE(WaitUntil(
@@ -345,6 +336,7 @@ protected:
 
     XvfbServer server;
     TempFolder folder;
+    Xdotool xdotool{folder.Path()};
     const std::string jackServer = "dyx-ui-test-" + std::to_string(::getpid());
     const std::string client = "dyxui" + std::to_string(::getpid());
     std::vector<std::string> jackEnvironment;
@@ -405,7 +397,7 @@ TEST_F(LV2JalvUI, ShowsTheEditorAt955By258AsASnapshotOfTheSameStateShowsIt)
     };
 
     // The pointer away from the panel: once the editor has seen it leave, no mouse-over, no bubble.
-    Xdotool({"mousemove", "1270", "1010"});
+    xdotool({"mousemove", "1270", "1010"});
     int differing = -1;
     WaitUntil(
         [&]

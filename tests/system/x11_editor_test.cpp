@@ -11,6 +11,7 @@
 #include "plugin/DYX.h"
 #include "tests/support/Polling.h"
 #include "tests/support/ToolRunner.h"
+#include "tests/support/Xdotool.h"
 #include "tests/support/XvfbServer.h"
 
 #include <X11/Xatom.h>
@@ -164,13 +165,6 @@ protected:
         return now;
     }
 
-    void Xdotool(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), args.begin(), args.end());
-        ASSERT_EQ(test::RunProgram(command), 0);
-    }
-
     // The window manager's close: WM_DELETE_WINDOW sent to the tool's window.
     void CloseWindow() { test::SendWindowManagerClose(server.Connection(), window); }
 
@@ -208,6 +202,7 @@ protected:
     // Room for the window to grow to twice its size, and below it for upward drags.
     test::XvfbServer server{2400, 1400};
     test::TempFolder folder;
+    test::Xdotool xdotool{folder.Path()};
     std::optional<test::ToolProcess> tool;
     Window window = 0;
     std::string title;
@@ -221,7 +216,7 @@ TEST_F(X11EditorTest, DraggingInputUpByItsQuarterSweepSavesFifteenDecibels)
     XSync(server.Connection(), False);
     const Picture before = Shot();
     // 113 pixels are a quarter of the big knob's sweep (four times its height).
-    Xdotool({"mousemove", "192", "496", "mousedown", "1", "mousemove_relative", "--", "0", "-113", "mouseup",
+    xdotool({"mousemove", "192", "496", "mousedown", "1", "mousemove_relative", "--", "0", "-113", "mouseup",
              "1"});
     EXPECT_TRUE(WaitFor([&] { return Changes(before, Shot(), {}).second > 0; }));
     // The pointer was held: it is back where the press began.
@@ -240,9 +235,9 @@ TEST_F(X11EditorTest, DraggingInputUpByItsQuarterSweepSavesFifteenDecibels)
 TEST_F(X11EditorTest, PowerSwitchChangesBothBypassPicturesAndCtrlQSaves)
 {
     Start({"--save-state", folder / "saved.dyxstate", "--screen-scale", "1"});
-    Xdotool({"mousemove", "5", "5"});
+    xdotool({"mousemove", "5", "5"});
     const Picture before = Settled();
-    Xdotool({"mousemove", "885", "132", "click", "1"});
+    xdotool({"mousemove", "885", "132", "click", "1"});
     ASSERT_TRUE(WaitFor(
         [&]
         {
@@ -258,7 +253,7 @@ TEST_F(X11EditorTest, PowerSwitchChangesBothBypassPicturesAndCtrlQSaves)
         for (int x = kMeterFace.l; x < kMeterFace.r; ++x)
             faceChanges += !kNeedle.Contains(x, y) && before.At(x, y) != after.At(x, y);
     EXPECT_GT(faceChanges, 1000);
-    Xdotool({"key", "ctrl+q"});
+    xdotool({"key", "ctrl+q"});
     End();
     EXPECT_EQ(SavedValue(kBypass), 0.);
 }
@@ -267,7 +262,7 @@ TEST_F(X11EditorTest, CornerDragGrowsTheHostWindowAndSigtermStillSaves)
 {
     Start({"--save-state", folder / "saved.dyxstate", "--screen-scale", "1"});
     ASSERT_EQ(Size(), std::make_pair(955, 258));
-    Xdotool({"mousemove", "950", "253", "mousedown", "1", "mousemove", "1400", "380", "mouseup", "1"});
+    xdotool({"mousemove", "950", "253", "mousedown", "1", "mousemove", "1400", "380", "mouseup", "1"});
     // min(1400 / 950, 380 / 253) = 1.4737: trunc(955 x 1.4737) = 1407.
     ASSERT_TRUE(WaitFor([&] { return Size().first > 1300; })) << Size().first;
     EXPECT_NEAR(Size().first, 1407, 1);
@@ -415,7 +410,7 @@ TEST_F(X11EditorTest, WindowShowsWhatTheSnapshotOfTheSameStateShows)
     };
 
     // The pointer away from the panel: once the editor has seen it leave, the window shows the snapshot.
-    Xdotool({"mousemove", "5", "5"});
+    xdotool({"mousemove", "5", "5"});
     Picture shown;
     WaitFor([&] { return differingFromTheSnapshot(shown = Shot()) == 0; });
     CloseWindow();

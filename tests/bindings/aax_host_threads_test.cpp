@@ -165,18 +165,13 @@ public:
 
     bool WaitFor(int paramIdx, double value)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        for (;;)
-        {
+        return PollUntil(
+            [&]
             {
                 std::lock_guard<std::mutex> lock(mMutex);
-                if (mLast.first == paramIdx && mLast.second == value)
-                    return true;
-            }
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(1ms);
-        }
+                return mLast.first == paramIdx && mLast.second == value;
+            },
+            kPatience, 1ms);
     }
     int Count()
     {

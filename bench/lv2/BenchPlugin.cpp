@@ -1,6 +1,4 @@
-#include "Lv2Host.h"
-
-#include "tests/support/lv2host/LV2Host.h"
+#include "BenchPlugin.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -20,16 +18,6 @@ namespace
 {
 
 constexpr std::uint32_t kAtomCapacity = 8192;
-
-} // namespace
-
-struct Lv2World::Impl
-{
-    lv2host::LV2Host host; // the system's LV2_PATH
-};
-
-namespace
-{
 
 class Lv2Plugin final : public BenchPlugin
 {
@@ -185,17 +173,13 @@ private:
 
 } // namespace
 
-Lv2World::Lv2World() : mImpl(std::make_unique<Impl>()) {}
-
-Lv2World::~Lv2World() = default;
-
-std::unique_ptr<BenchPlugin> Lv2World::Instantiate(const std::string& uri, double sampleRate, int block,
-                                                   const std::vector<ControlSetting>& controls)
+std::unique_ptr<BenchPlugin> BenchHost::Instantiate(const std::string& uri, double sampleRate, int block,
+                                                    const std::vector<ControlSetting>& controls)
 {
-    const LilvPlugin* plugin = mImpl->host.Plugin(uri.c_str());
+    const LilvPlugin* plugin = mHost.Plugin(uri.c_str());
     if (!plugin)
         throw std::runtime_error("no LV2 plug-in with the URI " + uri);
-    return std::make_unique<Lv2Plugin>(mImpl->host, plugin, sampleRate, block, controls);
+    return std::make_unique<Lv2Plugin>(mHost, plugin, sampleRate, block, controls);
 }
 
 } // namespace dyx::bench

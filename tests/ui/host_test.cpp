@@ -2,6 +2,7 @@
 #include "plugin/DYX.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/EditorTestSupport.h"
+#include "tests/support/Polling.h"
 #include "ui/OffscreenEditor.h"
 #include "ui/graphics/IBitmapBase.h"
 
@@ -42,13 +43,8 @@ protected:
     // empty, and attaching the same hand-off again waits for a drain still in progress.
     bool WaitForHandOff()
     {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (host.Plugin().PendingEditorChanges() > 0)
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(1ms);
-        }
+        if (!test::PollUntil([&] { return host.Plugin().PendingEditorChanges() == 0; }, kPatience, 1ms))
+            return false;
         host.Plugin().AttachEditorControls(&editor->Delegate().HandOff());
         return true;
     }
@@ -189,9 +185,7 @@ TEST_F(UiHost, ClosedEditorIsNoLongerReached)
 {
     editor.reset();
     ASSERT_EQ(host.SetParameterNormalised("1", 0.5), kAAXSuccess);
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (host.Plugin().PendingEditorChanges() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    test::PollUntil([&] { return host.Plugin().PendingEditorChanges() == 0; }, kPatience, 1ms);
     EXPECT_EQ(host.Plugin().PendingEditorChanges(), 0u);
 }
 
