@@ -94,6 +94,10 @@ TEST(Layering, TheTableAllowsDownwardIncludesOnly)
         {"ui", "ui/graphics", true},
         {"bindings/lv2ui", "bindings/lv2shared", true},
         {"app", "bindings/aax", true},
+        {"app/render", "bindings/aax", true},
+        {"app/commands", "app/render", true},
+        {"app/audio", "app/plots", false},      // rooms of the tool's one level
+        {"app/console", "app/commands", false}, // upward within the tool
         {"bindings/lv2", "bindings/lv2", true},
         {"dsp", "framework", false},               // upward
         {"framework", "framework/aax", false},     // upward within the framework

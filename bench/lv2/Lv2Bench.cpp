@@ -138,7 +138,14 @@ public:
     void Run(const float* const* inputs, float* const* outputs, int frames) override
     {
         const bool sidechain = AudioInputs() == 3;
-        mPlugin.ProcessBuffers(inputs, AudioInputs(), outputs, 2, frames, 2, 2, sidechain ? 2 : 0, false);
+        mPlugin.ProcessBuffers({.inputs = inputs,
+                                .nInputs = AudioInputs(),
+                                .outputs = outputs,
+                                .nOutputs = 2,
+                                .frames = frames,
+                                .inputChannels = 2,
+                                .outputChannels = 2,
+                                .sidechainIndex = sidechain ? 2 : 0});
     }
 
 private:
@@ -148,8 +155,7 @@ private:
         {
             if (mPlugin.GetParam(i) && name == mPlugin.GetParam(i)->GetName())
             {
-                mPlugin.GetParam(i)->SetValue(value);
-                mPlugin.OnParamChange(i, ParamSource::kHost);
+                mPlugin.ChangeParam(i, ParamValue::Real(value), ParamSource::kHost);
                 return;
             }
         }

@@ -8,7 +8,6 @@
 #include "framework/ChunkBuffer.h"
 #include "framework/IParam.h"
 #include "framework/ParamShape.h"
-#include "plugin/DYXPresets.h"
 
 #include <algorithm>
 #include <charconv>
@@ -50,15 +49,6 @@ struct Plugin
     const char* shortDesc; // one line for lists
     const char* groupStem; // the port groups' names start with it: "stereo_in", "stereo_out", ...
 };
-
-constexpr const char* kCommentBody =
-    "Input sets how hard it works (the threshold is minus the Input value), Ratio picks 2:1, 4:1, 8:1 "
-    "or 12:1 with a soft knee, and Attack and Release shape how fast it grabs and lets go. The "
-    "detector listens through its own high-pass and two peak filters, optionally through the "
-    "Interstage saturation curve or to an external side-chain; these shape what it reacts to, never "
-    "the sound itself. Oversampling runs the gain stage at twice the rate (64 samples of latency); "
-    "Output is the make-up gain and Mix blends in the dry signal for parallel compression. The VU "
-    "needle shows the gain reduction.";
 
 constexpr Plugin kPlugins[] = {
     {LV2Variant::kMono, kLV2MonoURI,
@@ -138,7 +128,7 @@ bool LogarithmicSlider(const IParam& param)
 }
 
 // What the ports that are not parameters carry, in a user's words.
-const char* PortComment(LV2PortLayout::PortKind kind)
+std::string PortComment(const IPluginBase& plugin, LV2PortLayout::PortKind kind)
 {
     using Kind = LV2PortLayout::PortKind;
     switch (kind)
@@ -150,14 +140,18 @@ const char* PortComment(LV2PortLayout::PortKind kind)
     case Kind::kAudioOutput:
         return "The compressed audio.";
     case Kind::kLatency:
-        return "The delay DYX adds, in frames (64 while Oversampling is on); hosts make up for it.";
+    {
+        const std::string when = plugin.GetProductText().latency;
+        return std::string("The delay ") + plugin.GetPluginName() + " adds, in frames" +
+               (when.empty() ? "" : " (" + when + ")") + "; hosts make up for it.";
+    }
     case Kind::kMeter:
         return "The compressor's gain as the VU needle shows it: 1 without gain reduction, less while "
                "it compresses, 0 while switched off.";
     case Kind::kEditorInput:
-        return "Messages from DYX's own editor (its size and scale).";
+        return std::string("Messages from ") + plugin.GetPluginName() + "'s own editor (its size and scale).";
     case Kind::kEditorOutput:
-        return "Messages to DYX's own editor (its size and scale).";
+        return std::string("Messages to ") + plugin.GetPluginName() + "'s own editor (its size and scale).";
     case Kind::kGainReduction:
         return "The compressor's gain reduction in dB: the deepest of the block (0 without reduction, "
                "negative while it compresses, 0 while switched off), so a view that polls misses no peak.";
@@ -171,9 +165,9 @@ const char* PortComment(LV2PortLayout::PortKind kind)
     return "";
 }
 
-std::string PresetURI(const FactoryPreset& preset)
+std::string PresetURI(const FactoryPresetRecord& preset)
 {
-    return kLV2PresetURIPrefix + PresetSlug(preset);
+    return kLV2PresetURIPrefix + preset.slug;
 }
 
 // Turtle's xsd:base64Binary: how LV2 hosts store a chunk of bytes in a state.
@@ -305,11 +299,11 @@ void WritePort(std::ostringstream& out, const IPluginBase& plugin, const Plugin&
         << ", lv2:" << (input ? "InputPort" : "OutputPort") << " ;\n"
         << "        lv2:index " << index << " ;\n"
         << "        lv2:symbol " << Quoted(port.symbol) << " ;\n";
-    const bool enabled = port.kind == Kind::kParameter && port.paramIdx == options.enabledParamIdx;
+    const bool enabled = port.kind == Kind::kParameter && port.paramIdx == plugin.HostEnableParamIdx();
     out << "        lv2:name " << Quoted(enabled ? options.enabledName : port.name) << " ;\n"
         << "        rdfs:comment "
         << Quoted(port.kind == Kind::kParameter ? plugin.GetParam(port.paramIdx)->GetDescription()
-                                                : PortComment(port.kind))
+                                                : PortComment(plugin, port.kind))
         << " ;\n";
 
     WriteGroupMembership(out, p, layout, port, index);
@@ -395,7 +389,7 @@ void WriteUIDescription(std::ostringstream& out, const IPluginBase& plugin)
 
 } // namespace
 
-std::string WriteLV2Manifest(const LV2DescriptionOptions& options)
+std::string WriteLV2Manifest(const IPluginBase& plugin, const LV2DescriptionOptions& options)
 {
     std::ostringstream out;
     out << "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
@@ -417,7 +411,7 @@ std::string WriteLV2Manifest(const LV2DescriptionOptions& options)
             << "    rdfs:seeAlso <" << options.descriptionName << "> .\n";
     }
     if (!options.presetsName.empty())
-        for (const FactoryPreset& preset : FactoryPresets())
+        for (const FactoryPresetRecord& preset : plugin.GetFactoryPresets())
         {
             out << "\n<" << PresetURI(preset) << ">\n"
                 << "    a pset:Preset ;\n"
@@ -439,6 +433,7 @@ LV2Version LV2VersionOf(int vendorVersion)
 std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2DescriptionOptions& options)
 {
     const LV2Version version = LV2VersionOf(plugin.GetPluginVersion());
+    const std::string summary = plugin.GetProductText().summary;
     std::ostringstream out;
     out << kPrefixes;
     // The inline display's names, so that tools that read this file know what they are.
@@ -451,7 +446,7 @@ std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2Description
             << "    a lv2:Plugin, doap:Project, lv2:CompressorPlugin ;\n"
             << "    doap:name " << Quoted(PluginName(plugin, p.variant)) << " ;\n"
             << "    doap:shortdesc " << Quoted(p.shortDesc) << " ;\n"
-            << "    rdfs:comment " << Quoted(std::string(p.comment) + kCommentBody) << " ;\n"
+            << "    rdfs:comment " << Quoted(p.comment + summary) << " ;\n"
             << "    doap:license <" << kLV2License << "> ;\n"
             << "    lv2:project <" << kLV2ProjectURI << "> ;\n"
             << "    doap:maintainer " << Maintainer(plugin) << " ;\n"
@@ -499,12 +494,12 @@ std::string WriteLV2Presets(const IPluginBase& plugin)
         << "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n"
         << "\n<" << kLV2StateKeyURI << ">\n"
         << "    a rdf:Property ;\n"
-        << "    rdfs:label \"DYX state chunk\" ;\n"
+        << "    rdfs:label " << Quoted(std::string(plugin.GetPluginName()) + " state chunk") << " ;\n"
         << "    rdfs:comment \"The plug-in's whole state as one block of bytes: the editor's size and scale, "
            "then every parameter's value (the bytes of a .dyxstate preset file).\" .\n";
-    for (const FactoryPreset& preset : FactoryPresets())
+    for (const FactoryPresetRecord& preset : plugin.GetFactoryPresets())
     {
-        const std::vector<std::uint8_t> chunk = FactoryPresetChunk(preset);
+        const std::vector<std::uint8_t>& chunk = preset.state;
         ChunkBuffer stored;
         stored.PutBytes(chunk.data(), chunk.size());
         out << "\n<" << PresetURI(preset) << ">\n"

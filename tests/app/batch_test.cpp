@@ -2,12 +2,12 @@
 // integer audio that passes through unchanged, and pipes that carry nothing but audio.
 
 #ifdef DYX_TEST_HAVE_APP
-#include "app/AudioReader.h"
-#include "app/BatchRender.h"
-#include "app/BatchReporter.h"
-#include "app/CommandError.h"
-#include "app/CommitQueue.h"
-#include "app/OutputFile.h"
+#include "app/audio/AudioReader.h"
+#include "app/audio/OutputFile.h"
+#include "app/console/CommandError.h"
+#include "app/render/BatchRender.h"
+#include "app/render/BatchReporter.h"
+#include "app/render/CommitQueue.h"
 #endif
 #include "tests/support/Polling.h"
 #include "tests/support/Process.h"
@@ -553,7 +553,8 @@ TEST_P(BatchProgress, TheBarWeighsEachFileByItsFrames)
 {
     const ProgressCase& c = GetParam();
     std::ostringstream err;
-    BatchReporter reporter(err, c.weights, false, true);
+    // A terminal wide enough for the whole bar, whatever the one running the tests is.
+    BatchReporter reporter(err, c.weights, false, true, [] { return 200; });
     for (const auto& [file, fraction] : c.steps)
         reporter.FileProgress(file, fraction);
     const BarReading bar = LastBar(err.str());

@@ -2,7 +2,7 @@
 
 #ifdef DYX_TEST_HAVE_APP
 
-#include "app/DescribeCommand.h"
+#include "app/commands/DescribeCommand.h"
 #include "bindings/aax/HostSimulator.h"
 
 #include <gtest/gtest.h>

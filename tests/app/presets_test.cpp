@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #ifdef DYX_TEST_HAVE_APP
-#include "app/CommandError.h"
-#include "app/PresetLookup.h"
-#include "app/PresetMaterial.h"
-#include "app/PresetsCommand.h"
+#include "app/commands/PresetsCommand.h"
+#include "app/console/CommandError.h"
+#include "app/presets/PresetLookup.h"
+#include "app/presets/PresetMaterial.h"
 #endif
 
 #include <algorithm>

@@ -143,6 +143,97 @@ TEST(AAXHostThreaded, ARestoreRacingAutomationEndsWithOneValueEverywhere)
     }
 }
 
+// Slow for every change, as a plug-in doing real work in its hook is: a writer that slips between the
+// parameter's read and the cache's store shows as a cache that disagrees with its parameter.
+class SlowChangeHookPlug final : public IPlugAAX
+{
+public:
+    explicit SlowChangeHookPlug(const InstanceInfo& info) : IPlugAAX(info, kDYXConfig)
+    {
+        GetParam(kInput)->DefineFloat("Input", 0., 0., 60., 1., "dB");
+        OnParamReset(ParamSource::kReset);
+    }
+
+    using IPluginBase::OnParamChange;
+    void OnParamChange(int paramIdx, ParamSource) override
+    {
+        if (paramIdx != kInput)
+            return;
+        const double value = GetParam(kInput)->GetValue();
+        const auto until = std::chrono::steady_clock::now() + 50us;
+        while (std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        mCachedInput.Set(value);
+    }
+    void RenderBlock(sample**, sample**, int) override {}
+
+    double CachedInput() const { return mCachedInput.Get(); }
+
+private:
+    RelaxedAtomic<double> mCachedInput;
+};
+
+std::unique_ptr<IPlugAAX> MakeSlowChangeHookPlug(const InstanceInfo& info)
+{
+    return std::make_unique<SlowChangeHookPlug>(info);
+}
+
+// The editor's value is applied on the user-interface thread and the host's answer to it is not
+// applied again, so the editor's own change must be serialised with the host's writers.
+TEST(AAXHostThreaded, AnEditorDragRacingAutomationEndsWithOneValueEverywhere)
+{
+    const RaceCase cases[] = {
+        {"slow change hook", &MakeSlowChangeHookPlug,
+         [](const IPlugAAX& p) { return static_cast<const SlowChangeHookPlug&>(p).CachedInput(); }},
+        {"DYX", &MakePlug, [](const IPlugAAX& p) { return static_cast<const DYX&>(p).CachedInputDb(); }},
+    };
+    for (const RaceCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AAXEffectDescription description = GetEffectDescription();
+        description.effectFactory = c.factory;
+        HostSimulator host(description);
+        ASSERT_EQ(host.Instantiate(2, kRate), kAAXSuccess);
+        // The editor drags Input to 6 dB, the automation writes 54 dB.
+        constexpr double kDragged = 0.1;
+        constexpr double kAutomated = 0.9;
+
+        constexpr int kRounds = 1000;
+        std::atomic<int> round{0};
+        std::atomic<int> finished{0};
+        auto everyRound = [&](const std::function<void()>& work)
+        {
+            for (int r = 1; r <= kRounds; ++r)
+            {
+                while (round.load() < r)
+                    std::this_thread::yield();
+                work();
+                finished.fetch_add(1);
+            }
+        };
+        std::thread editor(everyRound, [&] { host.Plugin().EditorGestureValue(kInput, kDragged); });
+        std::thread automation(everyRound, [&] { host.SetParameterNormalised("1", kAutomated); });
+
+        int disagreements = 0;
+        for (int r = 1; r <= kRounds; ++r)
+        {
+            round.store(r);
+            while (finished.load() < 2 * r)
+                std::this_thread::yield();
+            const IParam& param = *host.Plugin().GetParam(kInput);
+            double hostValue = -1.;
+            ASSERT_EQ(host.GetParameterNormalised("1", hostValue), kAAXSuccess);
+            const bool agree = param.GetValue() == c.cachedInput(host.Plugin()) &&
+                               std::fabs(hostValue - param.GetNormalisedValue()) < 1e-9 &&
+                               (param.GetValue() == 6. || param.GetValue() == 54.);
+            disagreements += agree ? 0 : 1;
+        }
+        editor.join();
+        automation.join();
+        EXPECT_EQ(disagreements, 0);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Threads of idle instances and the shared editor timer
 

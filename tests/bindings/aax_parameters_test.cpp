@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -255,6 +256,91 @@ TEST(AAXAnnouncements, InitialisationAnnouncesEveryIndexThenHostChangesComeAsHos
     EXPECT_EQ(host.SetParameterNormalised("3", 0.5), kAAXErrorInvalidParameterID);
     const std::vector<A> changes = {{0, ParamSource::kHost, 15.}, {1, ParamSource::kHost, 2.}};
     EXPECT_EQ(plugin.announcements, changes);
+}
+
+TEST(AAXAnnouncements, AnEditorValueIsAppliedOnceThoughTheHostAnswersIt)
+{
+    HostSimulator host(DescribeRecorder());
+    ASSERT_EQ(host.Instantiate(1, 44100.), kAAXSuccess);
+    auto& plugin = dynamic_cast<RecordingPlugin&>(host.Plugin());
+    plugin.announcements.clear();
+    using A = RecordingPlugin::Announcement;
+    using Kind = HostSimulator::Gesture::Kind;
+
+    // The host answers the value request at once with the same value, as its automation does.
+    plugin.EditorGestureValue(0, 0.75);
+    EXPECT_EQ(plugin.announcements, (std::vector<A>{{0, ParamSource::kUI, 15.}}));
+    const std::vector<HostSimulator::Gesture> asked = {{Kind::kSetValue, "1", 0.75}};
+    EXPECT_EQ(host.Gestures(), asked);
+    double normalised = -1.;
+    ASSERT_EQ(host.GetParameterNormalised("1", normalised), kAAXSuccess);
+    EXPECT_EQ(normalised, 0.75);
+    EXPECT_EQ(plugin.GetChangeCount(), 1u);
+
+    // Later the host's own change, even to the same value, is the host's and is applied.
+    ASSERT_EQ(host.SetParameterNormalised("1", 0.75), kAAXSuccess);
+    // A value request with no parameter behind it, or no value, neither changes nor asks anything.
+    plugin.EditorGestureValue(2, 0.5);
+    plugin.EditorGestureValue(0, std::nan(""));
+    EXPECT_EQ(plugin.announcements,
+              (std::vector<A>{{0, ParamSource::kUI, 15.}, {0, ParamSource::kHost, 15.}}));
+    EXPECT_EQ(host.Gestures(), asked);
+}
+
+// A host that answers the editor's value requests later, when told to, as a host on another thread
+// does; what comes between the request and the answer decides whether the answer is applied.
+class LateAnsweringHost final : public AAXController, public AAXAutomationDelegate
+{
+public:
+    double GetSampleRate() const override { return 44100.; }
+    AAXStemFormat GetInputStemFormat() const override { return kAAXStemFormatMono; }
+    AAXStemFormat GetOutputStemFormat() const override { return kAAXStemFormatMono; }
+    void SetSignalLatency(int) override {}
+    AAXResult TouchParameter(const char*) override { return kAAXSuccess; }
+    AAXResult ReleaseParameter(const char*) override { return kAAXSuccess; }
+    AAXResult PostSetValueRequest(const char* id, double normalised) override
+    {
+        requests.push_back({id, normalised});
+        return kAAXSuccess;
+    }
+
+    std::vector<std::pair<std::string, double>> requests;
+};
+
+TEST(AAXAnnouncements, ALateAnswerIsAppliedWhenTheParameterMovedInBetween)
+{
+    using A = RecordingPlugin::Announcement;
+    struct Case
+    {
+        const char* what;
+        std::function<void(RecordingPlugin&)> between;
+        std::vector<A> afterAnswer; // the announcements the answer adds
+    };
+    const Case cases[] = {
+        {"nothing", [](RecordingPlugin&) {}, {}},
+        {"a restore",
+         [](RecordingPlugin& p) { p.GetParam(0)->SetValue(-30.); },
+         {{0, ParamSource::kHost, 15.}}},
+        {"the host's own change",
+         [](RecordingPlugin& p) { p.UpdateParameterNormalizedValue("1", 0.25); },
+         {{0, ParamSource::kHost, 15.}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingPlugin plugin{InstanceInfo{}};
+        LateAnsweringHost host;
+        ASSERT_EQ(plugin.Initialize(host, host), kAAXSuccess);
+        plugin.EditorGestureValue(0, 0.75);
+        ASSERT_EQ(host.requests.size(), 1u);
+        c.between(plugin);
+        plugin.announcements.clear();
+        ASSERT_EQ(
+            plugin.UpdateParameterNormalizedValue(host.requests[0].first.c_str(), host.requests[0].second),
+            kAAXSuccess);
+        EXPECT_EQ(plugin.announcements, c.afterAnswer);
+        EXPECT_EQ(plugin.GetParam(0)->GetValue(), 15.);
+    }
 }
 
 } // namespace

@@ -88,10 +88,7 @@ Rendered RenderDirectly(int channels, const std::vector<Setting>& settings, bool
     plugin.SetSampleRate(kRate);
     plugin.ResetProcessing();
     for (const Setting& s : settings)
-    {
-        plugin.GetParam(s.paramIdx)->SetNormalisedValue(s.normalised);
-        plugin.OnParamChange(s.paramIdx, ParamSource::kHost);
-    }
+        plugin.ChangeParam(s.paramIdx, ParamValue::Normalised(s.normalised), ParamSource::kHost);
 
     Signals in;
     Rendered out{std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};
@@ -103,8 +100,14 @@ Rendered RenderDirectly(int channels, const std::vector<Setting>& settings, bool
         const float* inputs[3] = {main[0], main[1], nullptr};
         inputs[channels] = in.sidechain.data() + at;
         float* outputs[] = {out.left.data() + at, out.right.data() + at};
-        plugin.ProcessBuffers(inputs, channels + (withSidechain ? 1 : 0), outputs, channels, n, channels,
-                              channels, withSidechain ? channels : 0, false);
+        plugin.ProcessBuffers({.inputs = inputs,
+                               .nInputs = channels + (withSidechain ? 1 : 0),
+                               .outputs = outputs,
+                               .nOutputs = channels,
+                               .frames = n,
+                               .inputChannels = channels,
+                               .outputChannels = channels,
+                               .sidechainIndex = withSidechain ? channels : 0});
         start += n;
     }
     if (channels == 1)

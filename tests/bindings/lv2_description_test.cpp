@@ -6,6 +6,7 @@
 #include "bindings/lv2shared/LV2PortLayout.h"
 #include "bindings/lv2shared/LV2PortValue.h"
 #include "bindings/lv2shared/LV2URIs.h"
+#include "framework/PlugFactory.h"
 #include "plugin/DYX.h"
 #include "tests/support/LV2TestHost.h"
 
@@ -100,12 +101,12 @@ TEST(LV2Description, TheInstalledTurtleIsWhatTheParameterTableWrites)
     ASSERT_FALSE(InstalledLV2Path().empty()) << InstallLog();
     std::ifstream in(InstalledLV2Path() + "/dyx.lv2/dyx.ttl", std::ios::binary);
     const std::string installed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const DYX dyx;
-    EXPECT_EQ(installed, WriteLV2Descriptions(dyx, {"dyx.so", "dyx.ttl", kBypass}));
+    const std::unique_ptr<IPluginBase> dyx = MakePlugDescription();
+    EXPECT_EQ(installed, WriteLV2Descriptions(*dyx, {"dyx.so", "dyx.ttl"}));
     // And the factory presets are what the preset table writes.
     std::ifstream presets(InstalledLV2Path() + "/dyx.lv2/presets.ttl", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(presets)), std::istreambuf_iterator<char>()),
-              WriteLV2Presets(dyx));
+              WriteLV2Presets(*dyx));
 }
 
 TEST(LV2Description, TheNotifyPortAsksForRoomForTheWholeAnswer)

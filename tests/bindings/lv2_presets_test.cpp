@@ -12,7 +12,7 @@
 #include "tests/support/WavFile.h"
 
 #ifdef DYX_TEST_HAVE_APP
-#include "app/PresetMaterial.h"
+#include "app/presets/PresetMaterial.h"
 #endif
 
 #include <gtest/gtest.h>

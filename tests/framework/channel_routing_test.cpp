@@ -258,9 +258,15 @@ struct HostBuffers
     void Render(RecordingProcessor& processor, int frames, int inChannels, int outChannels, int sidechain,
                 bool bypass = false)
     {
-        processor.ProcessBuffers(inputPointers.data(), static_cast<int>(inputPointers.size()),
-                                 outputPointers.data(), static_cast<int>(outputPointers.size()), frames,
-                                 inChannels, outChannels, sidechain, bypass);
+        processor.ProcessBuffers({.inputs = inputPointers.data(),
+                                  .nInputs = static_cast<int>(inputPointers.size()),
+                                  .outputs = outputPointers.data(),
+                                  .nOutputs = static_cast<int>(outputPointers.size()),
+                                  .frames = frames,
+                                  .inputChannels = inChannels,
+                                  .outputChannels = outChannels,
+                                  .sidechainIndex = sidechain,
+                                  .masterBypass = bypass});
     }
 
     std::vector<sample> Input(int j, int frames) const
@@ -401,7 +407,14 @@ TEST(ChannelRouting, NullHostBuffersReadSilenceAndReceiveNothing)
     EXPECT_EQ(host.outputs[0], Untouched(kFrames));
     EXPECT_EQ(host.outputs[1], RenderedPattern(1, kFrames));
 
-    processor.ProcessBuffers(nullptr, 3, nullptr, 2, kFrames, 2, 2, 2, false);
+    processor.ProcessBuffers({.inputs = nullptr,
+                              .nInputs = 3,
+                              .outputs = nullptr,
+                              .nOutputs = 2,
+                              .frames = kFrames,
+                              .inputChannels = 2,
+                              .outputChannels = 2,
+                              .sidechainIndex = 2});
     EXPECT_EQ(processor.renders, 2);
     EXPECT_EQ(processor.connectedIn, 0);
     EXPECT_EQ(processor.connectedOut, 0);
@@ -552,6 +565,79 @@ TEST(ChannelRouting, NarrowerLayoutLeavesEarlierHostOutputsAlone)
     EXPECT_EQ(stereo.outputs[1], Untouched(kFrames));
 }
 
+// Records each piece the block entry announces, and what the host's buffers held around it.
+class PieceRecorder final : public BlockPieceListener
+{
+public:
+    struct Piece
+    {
+        int offset;
+        int frames;
+        float inputBefore;  // host input 0 at the piece's first frame, before the piece ran
+        float outputBefore; // host output 0 there, before
+        float outputAfter;  // and after
+        bool operator==(const Piece&) const = default;
+    };
+
+    void BeforePiece(const HostBlock& block, int offset, int frames) override
+    {
+        pieces.push_back({offset, frames, block.inputs[0][offset], block.outputs[0][offset], 0.f});
+    }
+    void AfterPiece(const HostBlock& block, int offset, int frames) override
+    {
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces.back().offset, offset);
+        EXPECT_EQ(pieces.back().frames, frames);
+        pieces.back().outputAfter = block.outputs[0][offset];
+    }
+
+    std::vector<Piece> pieces;
+};
+
+TEST(ChannelRouting, ABlockIsCutIntoPiecesOfTheBufferLengthAndEachIsAnnounced)
+{
+    struct Case
+    {
+        int bufferLength;
+        int frames;
+        std::vector<std::pair<int, int>> pieces; // offset, frames
+    };
+    const Case cases[] = {
+        {256, 1000, {{0, 256}, {256, 256}, {512, 256}, {768, 232}}},
+        {256, 256, {{0, 256}}},
+        {512, 37, {{0, 37}}},
+        {100, 0, {}}, // an empty block still reaches the plug-in, but has no piece
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames in buffers of " << c.bufferLength);
+        RecordingProcessor processor;
+        processor.SetMaxBlockSize(c.bufferLength);
+        // In place: the listener must see the input before the piece overwrites it.
+        HostBuffers host(2, 0, std::max(c.frames, 1));
+        std::vector<float*> inPlace = {host.inputs[0].data(), host.inputs[1].data()};
+        const std::vector<float> original = host.inputs[0];
+        PieceRecorder recorder;
+        processor.ProcessBuffers({.inputs = host.inputPointers.data(),
+                                  .nInputs = 2,
+                                  .outputs = inPlace.data(),
+                                  .nOutputs = 2,
+                                  .frames = c.frames,
+                                  .inputChannels = 2,
+                                  .outputChannels = 2,
+                                  .pieces = &recorder});
+        std::vector<PieceRecorder::Piece> expected;
+        for (const auto& [offset, frames] : c.pieces)
+        {
+            const float in = original[static_cast<std::size_t>(offset)];
+            expected.push_back(
+                {offset, frames, in, in, static_cast<float>(RecordingProcessor::Pattern(0, 0))});
+        }
+        EXPECT_EQ(recorder.pieces, expected);
+        EXPECT_EQ(processor.renders, std::max<int>(1, static_cast<int>(c.pieces.size())));
+    }
+}
+
 TEST(ChannelRouting, InPlaceHostBuffersAreReadBeforeTheyAreWritten)
 {
     constexpr int kFrames = 64;
@@ -559,7 +645,13 @@ TEST(ChannelRouting, InPlaceHostBuffersAreReadBeforeTheyAreWritten)
     HostBuffers host(2, 0, kFrames);
     const std::vector<sample> original = host.Input(1, kFrames);
     std::vector<float*> inPlace = {host.inputs[0].data(), host.inputs[1].data()};
-    processor.ProcessBuffers(host.inputPointers.data(), 2, inPlace.data(), 2, kFrames, 2, 2, 0, false);
+    processor.ProcessBuffers({.inputs = host.inputPointers.data(),
+                              .nInputs = 2,
+                              .outputs = inPlace.data(),
+                              .nOutputs = 2,
+                              .frames = kFrames,
+                              .inputChannels = 2,
+                              .outputChannels = 2});
     EXPECT_EQ(processor.inputsSeen[1], original);
     EXPECT_EQ(host.inputs[1], RenderedPattern(1, kFrames));
 }
@@ -604,7 +696,14 @@ std::array<std::vector<float>, 2> BypassInBlocks(RecordingProcessor& processor, 
         std::array<std::vector<float>, 2> block = {std::vector<float>(static_cast<std::size_t>(size)),
                                                    std::vector<float>(static_cast<std::size_t>(size))};
         std::array<float*, 2> outPointers = {block[0].data(), block[1].data()};
-        processor.ProcessBuffers(in.data(), 2, outPointers.data(), 2, size, 2, 2, 0, bypass);
+        processor.ProcessBuffers({.inputs = in.data(),
+                                  .nInputs = 2,
+                                  .outputs = outPointers.data(),
+                                  .nOutputs = 2,
+                                  .frames = size,
+                                  .inputChannels = 2,
+                                  .outputChannels = 2,
+                                  .masterBypass = bypass});
         for (int j = 0; j < 2; ++j)
             out[j].insert(out[j].end(), block[j].begin(), block[j].end());
         start += size;

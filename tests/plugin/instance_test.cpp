@@ -70,9 +70,7 @@ TEST(PlugInstance, MeterReadingsReachTheNeutralFace)
     const std::unique_ptr<IPlugInstance> plug = MakePlugInstance(InstanceInfo{});
     ASSERT_TRUE(plug->PrepareToPlay(48000., 512));
     // Input 30 dB puts the threshold at -30 dBFS, far below a full-scale sine.
-    IParam* input = plug->GetParam(kInput);
-    input->SetValue(30.);
-    plug->OnParamChange(kInput, ParamSource::kHost);
+    ASSERT_TRUE(plug->ChangeParam(kInput, ParamValue::Real(30.), ParamSource::kHost));
     EXPECT_EQ(plug->LastGainReductionDb(), 0.);
     EXPECT_EQ(plug->MeterReading(), 0.);
 
@@ -84,7 +82,13 @@ TEST(PlugInstance, MeterReadingsReachTheNeutralFace)
     {
         for (int i = 0; i < frames; ++i)
             left[i] = right[i] = static_cast<float>(std::sin(0.0654 * (block * frames + i)));
-        plug->ProcessBuffers(inputs, 2, outputs, 2, frames, 2, 2, 0, false);
+        plug->ProcessBuffers({.inputs = inputs,
+                              .nInputs = 2,
+                              .outputs = outputs,
+                              .nOutputs = 2,
+                              .frames = frames,
+                              .inputChannels = 2,
+                              .outputChannels = 2});
     }
     EXPECT_LT(plug->LastGainReductionDb(), -3.);
     // The needle follows the gain, below 1 while the compressor works, and the editor's reading is

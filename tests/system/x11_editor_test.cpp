@@ -6,7 +6,7 @@
 // GoogleTest before Xlib, whose macros (None, Bool ...) would otherwise rename its names.
 #include <gtest/gtest.h>
 
-#include "app/PresetChunk.h"
+#include "app/presets/PresetChunk.h"
 #include "bindings/aax/HostSimulator.h"
 #include "plugin/DYX.h"
 #include "tests/support/Polling.h"
