@@ -176,6 +176,7 @@ void DYX::DetectorAndGain(int from, int to, const BlockSettings& s)
     // meter and later for the output alike. The needle's recursion then runs in the shadow of the
     // exponential's work instead of waiting on its own.
     SameWordLanes meter = BothLanes(mMeterState);
+    double deepest = mBlockDeepestReductionDb;
     for (int i = from; i < to; ++i)
     {
         const double gain = v.gainReductionDb[i] == 0. ? 1. : std::exp(v.gainReductionDb[i] * kDbToLn);
@@ -184,7 +185,11 @@ void DYX::DetectorAndGain(int from, int to, const BlockSettings& s)
         v.bypassOn[i] = on ? -1 : 0;
         // The needle's target is the gain itself.
         meter = VuFollowLanes(meter, on ? gain : 0., s.meterCoefficient);
+        // The block's deepest reduction, for readers that poll at their own rate; like the
+        // needle, it runs in the shadow of the exponential.
+        deepest = v.gainReductionDb[i] < deepest ? v.gainReductionDb[i] : deepest;
     }
+    mBlockDeepestReductionDb = deepest;
     mMeterState = meter[0];
     mMeterValue = meter[0];
     mGainReductionDb = v.gainReductionDb[to - 1];

@@ -131,7 +131,7 @@ TEST_F(LV2Tools, Lv2infoShowsEveryPortAsTheParameterTableDeclaresIt)
 
         const std::vector<std::string> blocks = PortBlocks(info);
         ASSERT_EQ(static_cast<int>(blocks.size()), layout.PortCount()) << info;
-        ASSERT_EQ(layout.PortCount(), 2 * layout.MainChannels() + 1 + 14 + 2 + 2);
+        ASSERT_EQ(layout.PortCount(), 2 * layout.MainChannels() + 1 + 14 + 2 + 2 + 3);
         for (int p = 0; p < layout.PortCount(); ++p)
         {
             const LV2PortLayout::Port& port = layout.Ports()[static_cast<std::size_t>(p)];
@@ -154,7 +154,10 @@ TEST_F(LV2Tools, Lv2infoShowsEveryPortAsTheParameterTableDeclaresIt)
                       port.kind == LV2PortLayout::PortKind::kAudioOutput ||
                           port.kind == LV2PortLayout::PortKind::kLatency ||
                           port.kind == LV2PortLayout::PortKind::kMeter ||
-                          port.kind == LV2PortLayout::PortKind::kEditorOutput);
+                          port.kind == LV2PortLayout::PortKind::kEditorOutput ||
+                          port.kind == LV2PortLayout::PortKind::kGainReduction ||
+                          port.kind == LV2PortLayout::PortKind::kInputLevel ||
+                          port.kind == LV2PortLayout::PortKind::kOutputLevel);
             if (port.kind != LV2PortLayout::PortKind::kParameter)
                 continue;
 
