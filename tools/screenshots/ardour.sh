@@ -54,14 +54,8 @@ cat >"$XDG_CONFIG_HOME/ardour7/config" <<EOF
 </Ardour>
 EOF
 
-# The demo's settings as a Lua table of control names and values, read from its preset file.
-settings=$("${DYX:-$shots_root/build/app/dyx}" state "$shots_tmp/demo/preset.dyxstate" | awk '
-    /^index +name +stored/ { name = index($0, "name"); stored = index($0, "stored"); next }
-    stored && $1 ~ /^[0-9]+$/ {
-        label = substr($0, name, stored - name); sub(/ +$/, "", label)
-        split(substr($0, stored), rest, " ")
-        if (label != "-") printf "[\"%s\"] = %s, ", label, rest[1]
-    }')
+# The demo's settings as a Lua table of control names and values.
+settings=$(shots_demo_settings "$shots_tmp/demo" | awk -F '\t' '{ printf "[\"%s\"] = %s, ", $1, $2 }')
 [[ -n $settings ]] || shots_fail "cannot read the demo's settings"
 
 # The session, built headless, then the programme written into the regions' files.

@@ -337,3 +337,20 @@ shots_demo_input() {
     "$dyx" demo --quiet "$dir"
     sox "$dir/input.wav" -r "$rate" -e floating-point -b 32 "$dir/input-$rate.wav"
 }
+
+# shots_demo_settings DIR: the settings of `dyx demo`'s preset (DIR/preset.dyxstate), as `dyx
+# state` lists them: "NAME<tab>VALUE" a line, each parameter by its name.
+shots_demo_settings() {
+    local dyx=${DYX:-$shots_root/build/app/dyx}
+    "$dyx" state "$1/preset.dyxstate" | awk '
+        /^index +name +stored/ { name = index($0, "name"); stored = index($0, "stored"); next }
+        stored && $1 ~ /^[0-9]+$/ {
+            label = substr($0, name, stored - name); sub(/ +$/, "", label)
+            split(substr($0, stored), rest, " ")
+            if (label != "-") printf "%s\t%s\n", label, rest[1]
+        }'
+}
+
+# shots_symbol NAME: a parameter's LV2 port symbol, made from its name as the bundle makes it
+# ("Highpass Filter": highpass_filter).
+shots_symbol() { tr 'A-Z ' 'a-z_' <<<"$1"; }
