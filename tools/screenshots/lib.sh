@@ -180,10 +180,10 @@ shots_start_jack() {
 shots_windows() { wmctrl -l | awk '{ id = $1; $1 = $2 = $3 = ""; sub(/^ +/, ""); print id, $0 }'; }
 
 # shots_wait_window REGEX [SECONDS]: waits for a managed window whose title matches (grep -E) and
-# prints its id; fails after SECONDS (default 60).
+# prints its id; fails after SECONDS (default 60; 0 looks once).
 shots_wait_window() {
     local pattern=$1 limit=${2:-60} i id
-    for ((i = 0; i < limit * 5; i++)); do
+    for ((i = 0; i <= limit * 5; i++)); do
         id=$(shots_windows | SHOTS_PATTERN=$pattern awk '
             { t = $0; sub(/^[^ ]+ /, "", t) } t ~ ENVIRON["SHOTS_PATTERN"] { print $1; exit }')
         if [[ -n $id ]]; then
