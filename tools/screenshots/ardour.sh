@@ -24,7 +24,7 @@ shots_begin ardour "$@"
 rate=48000
 seconds=8
 session=$shots_tmp/sessions/dyx-guide
-name=dyx-guide
+name="dyx-guide"
 uri=http://quenrith.com/lv2/dyx#stereo
 
 # The programme: `dyx demo`'s drums at Ardour's rate, and their low end as the side-chain key.
@@ -99,8 +99,9 @@ generic_item=(60 47) # "Edit with generic controls..."
 pins_item=(60 109)   # "Pin Connections..."
 # In the plug-in window, from the corner of its own area: the preset list.
 preset_list=(680 16)
-# The pictures of a playing programme are taken this long after it starts: its drums are in full
-# swing then, and the needle well off its rest.
+# The pictures of a playing programme are taken this long after its window opened or the playing
+# started: the drums are in full swing then, and the needle well off its rest (the programme lasts
+# eight seconds).
 playing=1.3
 
 # The pointer out of the way (no tooltip in a picture).
@@ -111,7 +112,6 @@ play_from_start() {
     shots_click "$main" "${start_button[@]}"
     shots_click "$main" "${play_button[@]}"
     park_pointer
-    sleep "$playing"
 }
 
 stop_playing() { shots_click "$main" "${stop_button[@]}"; }
@@ -145,20 +145,22 @@ sleep 0.5
 shots_capture_window "$shots_out/ardour-plugin-selector.png" "$selector"
 close_and_wait "$selector"
 
-# DYX's own window, by a double click on DYX, while the drums play through it.
+# DYX's own window, by a double click on DYX, while the drums play through it. The playing starts
+# first: a window opened last has the focus, as a user sees it.
+play_from_start
 shots_click "$main" "${drums_dyx[@]}" 1 2
 editor=$(shots_wait_window 'DYX [(]by ' 30) || shots_fail "DYX's window did not open"
 shots_move "$editor" 560 300
-play_from_start
-shots_activate "$editor"
+park_pointer
+sleep "$playing"
 shots_capture_window "$shots_out/ardour-dyx-window.png" "$editor"
 
 # Its preset list, open.
 shots_click "$editor" "${preset_list[@]}"
-# The pointer onto the list, whose tooltip then goes.
-read -r lx ly lw lh < <(shots_popup_near $(($(shots_client "$editor" | cut -d' ' -f1) + preset_list[0])) 0) ||
+# The pointer onto the list's third entry (its tooltip goes, the entry lights as under a hand).
+read -r lx ly lw _ < <(shots_popup_near $(($(shots_client "$editor" | cut -d' ' -f1) + preset_list[0])) 0) ||
     shots_fail "the preset list did not open"
-xdotool mousemove "$((lx + lw / 2))" "$((ly + lh - 8))"
+xdotool mousemove "$((lx + lw / 2))" "$((ly + 45))"
 sleep 1.5
 mapfile -t lists < <(shots_popups)
 ((${#lists[@]})) || shots_fail "the preset list did not open"
@@ -168,11 +170,12 @@ stop_playing
 close_and_wait "$editor"
 
 # "Edit with generic controls", while the drums play.
+play_from_start
 dyx_menu "${generic_item[@]}"
 generic=$(shots_wait_window 'DYX [(]by ' 30) || shots_fail "the generic controls did not open"
 shots_move "$generic" 560 300
-play_from_start
-shots_activate "$generic"
+park_pointer
+sleep "$playing"
 shots_capture_window "$shots_out/ardour-generic-controls.png" "$generic"
 stop_playing
 close_and_wait "$generic"
@@ -190,6 +193,7 @@ close_and_wait "$pins"
 # The Drums and Kick strips while the drums play: DYX in the processor box, with its inline
 # display where the bundle has one.
 play_from_start
+sleep "$playing"
 read -r mx my _ < <(shots_client "$main")
 shots_capture "$shots_out/ardour-mixer-strip.png" "$((mx + 330)) $((my + 100)) 216 872"
 stop_playing

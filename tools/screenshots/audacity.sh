@@ -38,6 +38,7 @@ done
 shots_start_x 1600 1000
 shots_start_jack
 # The namespace's mounts end with Audacity; `unshare` and `sh` hand their process on to it.
+# shellcheck disable=SC2016 # the inner script expands its own arguments
 shots_spawn audacity.log unshare --mount --propagation private sh -c '
     empty=$1 file=$2
     shift 2
@@ -60,7 +61,7 @@ shots_keys ctrl+a
 
 # Effect > Quenrith (the menu's last item: the only maker left) > DYX (its first item).
 shots_click "$main" 418 11
-read -r mx my mw mh < <(shots_popups | head -n 1) || shots_fail "the Effect menu did not open"
+read -r mx my _ mh < <(shots_popups | head -n 1) || shots_fail "the Effect menu did not open"
 xdotool mousemove "$((mx + 60))" "$((my + mh - 13))"
 sleep 0.5
 shots_keys Right Return
