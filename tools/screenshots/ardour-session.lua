@@ -33,7 +33,7 @@ for n = 0, 63 do
     end
 end
 for label, _ in pairs(SETTINGS) do
-    if not set[label] then print('NOTSET ' .. label) end
+    assert(set[label], 'DYX has no control named ' .. label)
 end
 
 -- The side-chain input, fed from the kick track's output.
@@ -41,15 +41,15 @@ assert(drums:add_sidechain(dyx), 'no side-chain input')
 local key = dyx:to_insert():sidechain_input()
 assert(key:connect(key:audio(0), kick:output():audio(0):name(), nil) == 0, 'the side-chain is not connected')
 
-for _, t in ipairs({{drums, 2}, {kick, 1}}) do
-    local t, channels = t[1], t[2]
+for _, each in ipairs({{drums, 2}, {kick, 1}}) do
+    local t, channels = each[1], each[2]
     local r = t:bounce_range(0, FRAMES, ARDOUR.InterThreadInfo(), t:main_outs(), false, t:name():lower())
     assert(not r:isnil(), 'no region')
     t:playlist():add_region(r, Temporal.timepos_t(0), 1, false, 0, 0, false)
     for ch = 0, channels - 1 do print('SOURCE ' .. t:name() .. ' ' .. ch .. ' ' .. r:source(ch):to_filesource():path()) end
 end
 
--- The plug-in has run with the preset's values before they are saved.
+-- The plug-in has run with these values before they are saved.
 local from = AudioEngine:processed_samples()
 for _ = 1, 300 do
     if AudioEngine:processed_samples() >= from + 8192 then break end

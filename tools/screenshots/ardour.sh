@@ -18,8 +18,8 @@
 # Ardour); another Ardour may need them moved: look at the pictures.
 source "$(dirname "$0")/lib.sh"
 
-shots_need_packages ardour jackd2 xvfb openbox wmctrl xdotool x11-utils x11-xserver-utils imagemagick sox
 shots_begin ardour "$@"
+shots_need_packages ardour jackd2 xvfb openbox wmctrl xdotool x11-utils x11-xserver-utils imagemagick sox
 
 rate=48000
 seconds=8
@@ -54,8 +54,10 @@ cat >"$XDG_CONFIG_HOME/ardour7/config" <<EOF
 </Ardour>
 EOF
 
-# The demo's settings as a Lua table of control names and values.
-settings=$(shots_demo_settings "$shots_tmp/demo" | awk -F '\t' '{ printf "[\"%s\"] = %s, ", $1, $2 }')
+# The demo's settings as a Lua table of control names and values. The on switch, Bypass to the
+# plug-in, is named Power in hosts.
+settings=$(shots_demo_settings "$shots_tmp/demo" |
+    awk -F '\t' '{ if ($1 == "Bypass") $1 = "Power"; printf "[\"%s\"] = %s, ", $1, $2 }')
 [[ -n $settings ]] || shots_fail "cannot read the demo's settings"
 
 # The session, built headless, then the programme written into the regions' files.
@@ -69,9 +71,9 @@ timeout 120 ardour7-lua "$shots_tmp/session.lua" >"$shots_tmp/session.log" 2>&1 
 grep -q '^SOURCE ' "$shots_tmp/session.log" || shots_fail "the session has no regions (see session.log)"
 while read -r _ track channel path; do
     case "$track $channel" in
-        "Drums 0") sox "$program" -e floating-point -b 32 "$path" remix 1 ;;
-        "Drums 1") sox "$program" -e floating-point -b 32 "$path" remix 2 ;;
-        "Kick 0") sox "$program" -e floating-point -b 32 "$path" remix 1v0.5,2v0.5 lowpass 120 lowpass 120 norm -6 ;;
+        "Drums 0") sox -V1 "$program" -e floating-point -b 32 "$path" remix 1 ;;
+        "Drums 1") sox -V1 "$program" -e floating-point -b 32 "$path" remix 2 ;;
+        "Kick 0") sox -V1 "$program" -e floating-point -b 32 "$path" remix 1v0.5,2v0.5 lowpass 120 lowpass 120 norm -6 ;;
     esac
 done < <(grep '^SOURCE ' "$shots_tmp/session.log")
 # The silent regions' waveforms go; Ardour draws them again from the files.

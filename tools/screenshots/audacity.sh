@@ -12,8 +12,8 @@
 # moved: look at the pictures.
 source "$(dirname "$0")/lib.sh"
 
-shots_need_packages audacity jackd2 xvfb openbox wmctrl xdotool x11-utils x11-xserver-utils imagemagick sox util-linux
 shots_begin audacity "$@"
+shots_need_packages audacity jackd2 xvfb openbox wmctrl xdotool x11-utils x11-xserver-utils imagemagick sox util-linux
 [[ $(id -u) -eq 0 ]] || shots_fail "run as root: Audacity gets a mount namespace of its own"
 
 shots_demo_input "$shots_tmp/demo" 48000

@@ -3,8 +3,8 @@
 # `dyx demo`'s drums play through it (on JACK's dummy driver, under Xvfb), at the demo's settings.
 source "$(dirname "$0")/lib.sh"
 
-shots_need_packages jalv jackd2 sndfile-tools xvfb openbox wmctrl xdotool x11-utils x11-xserver-utils imagemagick sox
 shots_begin jalv "$@"
+shots_need_packages jalv jackd2 sndfile-tools xvfb openbox wmctrl xdotool x11-utils x11-xserver-utils imagemagick sox
 
 rate=48000
 shots_demo_input "$shots_tmp/demo" "$rate"

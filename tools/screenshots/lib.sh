@@ -335,7 +335,7 @@ shots_demo_input() {
     local dir=$1 rate=$2 dyx=${DYX:-$shots_root/build/app/dyx}
     [[ -x $dyx ]] || shots_fail "no dyx tool at $dyx (set DYX)"
     "$dyx" demo --quiet "$dir"
-    sox "$dir/input.wav" -r "$rate" -e floating-point -b 32 "$dir/input-$rate.wav"
+    sox -V1 "$dir/input.wav" -r "$rate" -e floating-point -b 32 "$dir/input-$rate.wav"
 }
 
 # shots_demo_settings DIR: the settings of `dyx demo`'s preset (DIR/preset.dyxstate), as `dyx
