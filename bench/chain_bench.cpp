@@ -35,8 +35,7 @@ std::vector<float> DrumProgramme(std::uint32_t seed)
 
 void SetParam(DYX& plugin, int index, double value)
 {
-    plugin.GetParam(index)->SetValue(value);
-    plugin.OnParamChange(index, dyx::ParamSource::kHost);
+    plugin.ChangeParam(index, dyx::ParamValue::Real(value), dyx::ParamSource::kHost);
 }
 
 // ns per stereo frame of the whole block entry: conversion, routing, the chain and conversion back.
@@ -59,8 +58,14 @@ void BlockEntry(benchmark::State& state, int oversampling, int interstage, bool 
     for (auto _ : state)
     {
         const float* inputs[3] = {left.data() + position, right.data() + position, key.data() + position};
-        plugin.ProcessBuffers(inputs, externalSidechain ? 3 : 2, outputs, 2, kBlock, 2, 2,
-                              externalSidechain ? 2 : 0, false);
+        plugin.ProcessBuffers({.inputs = inputs,
+                               .nInputs = externalSidechain ? 3 : 2,
+                               .outputs = outputs,
+                               .nOutputs = 2,
+                               .frames = kBlock,
+                               .inputChannels = 2,
+                               .outputChannels = 2,
+                               .sidechainIndex = externalSidechain ? 2 : 0});
         benchmark::DoNotOptimize(outL.data());
         position += kBlock;
         if (position + kBlock > kProgrammeFrames)

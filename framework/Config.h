@@ -47,6 +47,10 @@ struct Config
     int plugMaxHeight = 0;
     bool plugHostResize = false;
     const char* bundleID = "";
+    // Which parameter a host's own on/off switch drives (1 on, 0 off), and which slot carries the
+    // meter reading to the editor's needle; -1: none.
+    int hostEnableParamIdx = -1;
+    int meterParamIdx = -1;
 };
 
 // What the framework knows about the instance being created (the host's module handle on the

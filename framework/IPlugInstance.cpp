@@ -14,4 +14,11 @@ bool IPlugInstance::PrepareToPlay(double sampleRate, int maxBlockFrames)
     return true;
 }
 
+void IPlugInstance::EditorGestureValue(int paramIdx, double normalised)
+{
+    const IParam* param = GetParam(paramIdx);
+    if (param && param->GetKind() != kParamKindNone)
+        ChangeParam(paramIdx, ParamValue::Normalised(normalised), ParamSource::kUI);
+}
+
 } // namespace dyx

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "framework/EditorControls.h"
+#include "framework/EditorLink.h"
 #include "framework/IPlugAPIBase.h"
 #include "framework/IPlugProcessor.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace dyx
 {
@@ -12,8 +15,8 @@ namespace dyx
 // A plug-in instance as every binding, the editor and the tool reach it, whatever the host format:
 // identity, parameters and state (IPlugAPIBase), block entry (IPlugProcessor), the preparation for a
 // sample rate and a largest block, what the audio thread publishes for meters, and the editor's
-// link to the host. A format's own base class (IPlugAAX) extends it with what that format's host
-// calls; the plug-in derives from that, and nobody else needs to know which.
+// link to the host and the hand-off of the host's changes to it. A format's own base class (IPlugAAX) extends
+// it with what that format's host calls; the plug-in derives from that, and nobody else needs to know which.
 class IPlugInstance : public IPlugAPIBase, public IPlugProcessor
 {
 public:
@@ -39,13 +42,47 @@ public:
     // announced but no longer switches its processing, and its latency never depends on it.
     virtual void SetBypassSwitchesChain(bool /*switches*/) {}
 
-    // The editor's link to the host. While controls are attached, the host's changes reach them;
-    // gestures pass the user's touch, value and release of a parameter on to the host. A binding
-    // whose host reaches the editor another way (an LV2 user interface) never calls these.
-    virtual void AttachEditorControls(EditorControls* /*controls*/) {}
+    // The editor's link to the host. While controls are attached (on the user-interface thread;
+    // nullptr when the window closes), the host's changes reach them through the EditorLink. A
+    // binding whose host reaches the editor another way (an LV2 user interface) never calls these.
+    void AttachEditorControls(EditorControls* controls) { mEditorLink.Attach(controls); }
+    bool IsEditorOpen() const { return mEditorLink.IsOpen(); }
+    // Host changes waiting for the open editor.
+    std::size_t PendingEditorChanges() const { return mEditorLink.Pending(); }
+    // The host's highlight of a parameter's controls; false while no editor is open.
+    bool HighlightEditorControls(int paramIdx, bool highlighted, int color)
+    {
+        return mEditorLink.Highlight(paramIdx, highlighted, color);
+    }
+    // After a restore the open editor reads every value again.
+    void SendParamValuesToEditor() override { mEditorLink.TellValuesRestored(); }
+
+    // The user's touch, value and release of a parameter on the editor. The value is a change from
+    // the user interface (ChangeParam), for a declared parameter only; a binding whose host keeps
+    // its own copy of the values passes all three on to it.
     virtual void BeginEditorGesture(int /*paramIdx*/) {}
-    virtual void EditorGestureValue(int /*paramIdx*/, double /*normalised*/) {}
+    virtual void EditorGestureValue(int paramIdx, double normalised);
     virtual void EndEditorGesture(int /*paramIdx*/) {}
+
+    // Serialises the writers of parameter values that run off the audio thread (a host's changes, a
+    // restore, and the reads of the state that must not see half a restore), so that what the host
+    // holds, the parameters and the plug-in's cached values end as one. Never taken on the audio
+    // thread, which reads single words; not recursive, so a change hook must not call back into a
+    // writer that takes it.
+    [[nodiscard]] std::unique_lock<std::mutex> LockWriters() const
+    {
+        return std::unique_lock<std::mutex>(mWritersMutex);
+    }
+
+protected:
+    void HandHostChangeToEditor(int paramIdx, double value) override
+    {
+        mEditorLink.QueueHostChange(paramIdx, value);
+    }
+
+private:
+    EditorLink mEditorLink;
+    mutable std::mutex mWritersMutex;
 };
 
 } // namespace dyx

@@ -183,8 +183,11 @@ void IPlugProcessor::PassThrough(int nFrames)
         std::fill(mOutputPointers[j], mOutputPointers[j] + n, 0.0);
 }
 
-void IPlugProcessor::ProcessSlice(int offset, int nFrames, bool masterBypass)
+void IPlugProcessor::ProcessPiece(const HostBlock& block, int offset, int nFrames)
 {
+    const bool masterBypass = block.masterBypass;
+    if (block.pieces)
+        block.pieces->BeforePiece(block, offset, nFrames);
     const std::uint32_t unread = masterBypass ? 0 : UnreadInputSlots();
     for (std::size_t i = 0; i < mInputSlots.size(); ++i)
     {
@@ -208,13 +211,21 @@ void IPlugProcessor::ProcessSlice(int offset, int nFrames, bool masterBypass)
         if (slot.IsConnected())
             slot.WriteHost(offset, nFrames);
     }
+    if (block.pieces)
+        block.pieces->AfterPiece(block, offset, nFrames);
 }
 
-void IPlugProcessor::ProcessBuffers(const float* const* hostInputs, int nHostInputs,
-                                    float* const* hostOutputs, int nHostOutputs, int nFrames,
-                                    int inputChannels, int outputChannels, int sidechainIndex,
-                                    bool masterBypass)
+void IPlugProcessor::ProcessBuffers(const HostBlock& block)
 {
+    const float* const* hostInputs = block.inputs;
+    float* const* hostOutputs = block.outputs;
+    int nHostInputs = block.nInputs;
+    int nHostOutputs = block.nOutputs;
+    const int nFrames = block.frames;
+    const int inputChannels = block.inputChannels;
+    const int outputChannels = block.outputChannels;
+    const int sidechainIndex = block.sidechainIndex;
+    const bool masterBypass = block.masterBypass;
     if (!hostInputs)
         nHostInputs = 0;
     if (!hostOutputs)
@@ -265,7 +276,7 @@ void IPlugProcessor::ProcessBuffers(const float* const* hostInputs, int nHostInp
     for (int done = 0; done < frames;)
     {
         const int n = std::min(mBlockLength, frames - done);
-        ProcessSlice(done, n, masterBypass);
+        ProcessPiece(block, done, n);
         done += n;
     }
 }

@@ -3,6 +3,7 @@
 #include "framework/ChannelConfig.h"
 #include "framework/ChannelSlot.h"
 #include "framework/Config.h"
+#include "framework/HostBlock.h"
 #include "framework/LatencyDelay.h"
 #include "framework/Sample.h"
 
@@ -46,15 +47,13 @@ public:
     // long block, without a reset and without allocating.
     int SetMaxBlockSize(int maxFrames);
 
-    // The per-block entry on the audio thread. inputChannels and outputChannels are the widths of
-    // the layout the host chose, sidechainIndex the host input that carries the side-chain (0:
-    // none). Nothing the host passes is trusted: widths are clipped to the slots and buffers that
-    // exist, an impossible side-chain index means none, nFrames <= 0 is an empty block, and a
-    // null input buffer reads silence while a null output buffer receives nothing. RenderBlock sees
-    // at most GetBlockLength() frames per call; longer blocks arrive as consecutive slices.
-    void ProcessBuffers(const float* const* hostInputs, int nHostInputs, float* const* hostOutputs,
-                        int nHostOutputs, int nFrames, int inputChannels, int outputChannels,
-                        int sidechainIndex, bool masterBypass);
+    // The per-block entry on the audio thread, and the one place a block is cut into pieces. Nothing
+    // the host passes is trusted: widths are clipped to the slots and buffers that exist, an
+    // impossible side-chain index means none, frames <= 0 is an empty block, and a null input
+    // buffer reads silence while a null output buffer receives nothing. RenderBlock sees at most
+    // GetBlockLength() frames per call; longer blocks arrive as consecutive pieces, each announced
+    // to the block's listener (an empty block has no piece).
+    void ProcessBuffers(const HostBlock& block);
 
     int ConnectedChannelCount(ChannelDirection direction) const;
     int MaxChannels(ChannelDirection direction) const;
@@ -96,8 +95,8 @@ private:
     const std::vector<ChannelSlot>& Slots(ChannelDirection direction) const;
     std::vector<sample*>& Pointers(ChannelDirection direction);
     void ClearDisconnectedInputs();
-    // One slice of a block: host frames offset .. offset + nFrames - 1, nFrames <= mBlockLength.
-    void ProcessSlice(int offset, int nFrames, bool masterBypass);
+    // One piece of a block: host frames offset .. offset + nFrames - 1, nFrames <= mBlockLength.
+    void ProcessPiece(const HostBlock& block, int offset, int nFrames);
 
     std::atomic<double> mSampleRate{44100.0};
     std::atomic<int> mLatency;

@@ -60,6 +60,8 @@ inline constexpr Config kDYXConfig = {
     .plugMaxHeight = 516,
     .plugHostResize = false,
     .bundleID = "",
+    .hostEnableParamIdx = kBypass,
+    .meterParamIdx = kMeter,
 };
 
 } // namespace dyx

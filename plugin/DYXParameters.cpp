@@ -1,9 +1,18 @@
 #include "plugin/DYXParameters.h"
 
+#include "dsp/HalfbandFir.h"
+#include "framework/PlugFactory.h"
 #include "plugin/DYXConfig.h"
+
+#include <string>
 
 namespace dyx
 {
+
+std::unique_ptr<IPluginBase> MakePlugParameters()
+{
+    return std::make_unique<DYXParameterList>();
+}
 
 void DeclareDYXParameters(IEditorDelegate& plugin)
 {
@@ -31,7 +40,10 @@ void DeclareDYXParameters(IEditorDelegate& plugin)
     plugin.GetParam(kSidechain)->DefineInt("Sidechain", 0, 0, 1);
 
     // What each control does, in a user's words; hosts show it beside their generic controls.
-    static constexpr struct
+    static const std::string kOversamplingText =
+        "Runs the gain stage at twice the sample rate (less aliasing; " +
+        std::to_string(kOversamplingLatency) + " samples of latency).";
+    static const struct
     {
         int paramIdx;
         const char* text;
@@ -54,8 +66,7 @@ void DeclareDYXParameters(IEditorDelegate& plugin)
                     "10 dB louder; the audio itself is not equalised."},
         {kBypass, "On runs the compressor; off passes the input through (the compressor's power switch)."},
         {kInterstage, "Saturates what the compressor hears, for a more aggressive response."},
-        {kOversampling, "Runs the gain stage at twice the sample rate (less aliasing; 64 samples of "
-                        "latency)."},
+        {kOversampling, kOversamplingText.c_str()},
         {kSidechain, "On: the compressor listens to the side-chain input, not the signal it compresses."},
     };
     for (const auto& description : kDescriptions)

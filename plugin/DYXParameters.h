@@ -12,20 +12,23 @@ namespace dyx
 // of its own because it runs in another library (or process) without the processing chain.
 void DeclareDYXParameters(IEditorDelegate& plugin);
 
-// DYX's parameters without the plug-in: what a user interface in a library of its own binds its
-// controls to.
-class DYXParameterList final : public IEditorDelegate
+// DYX's parameters without the plug-in: its identity and parameter table, what a user interface in a
+// library of its own binds its controls to (MakePlugParameters).
+class DYXParameterList final : public IPluginBase
 {
 public:
-    DYXParameterList() : IEditorDelegate(kNumParams) { DeclareDYXParameters(*this); }
+    DYXParameterList() : IPluginBase(kDYXConfig) { DeclareDYXParameters(*this); }
 };
 
-// DYX as a host's description shows it before any instance exists: its identity and its parameters,
-// without a line of processing. What description files are written from.
+// DYX as a host's description shows it before any instance exists: its identity, its parameters,
+// its text and its factory presets, without a line of processing (MakePlugDescription).
 class DYXDescription final : public IPluginBase
 {
 public:
     DYXDescription() : IPluginBase(kDYXConfig) { DeclareDYXParameters(*this); }
+
+    ProductText GetProductText() const override;
+    std::vector<FactoryPresetRecord> GetFactoryPresets() const override;
 };
 
 } // namespace dyx

@@ -1,13 +1,15 @@
-// The folders are layers: a file includes only from its own folder and from folders below it, and
-// no binding includes another. This test reads every product source's includes against the table.
+// The folders are layers: a file includes only from its own folder and from the layers that
+// folder uses, directly or through them, and no binding includes another. This test reads the layer
+// table CMake builds the libraries from, and every product source's includes against it.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,28 +18,59 @@ namespace
 
 namespace fs = std::filesystem;
 
-struct Layer
+// cmake/layers.txt: per row a folder (relative to the repository root), its library and the
+// folders it uses; `#` starts a comment.
+class LayerTable
 {
-    const char* folder; // relative to the repository root
-    int rank;           // folders of one rank are siblings and never include each other
-};
-
-// Bottom first. The same table as the README's layout section and the CMake link dependencies.
-constexpr Layer kLayers[] = {
-    {"dsp", 0},          {"framework", 1},          {"framework/aax", 2},
-    {"plugin", 3},       {"ui/resources", 4},       {"ui/graphics", 5},
-    {"ui", 6},           {"bindings/lv2shared", 7}, {"bindings/aax", 8},
-    {"bindings/lv2", 8}, {"bindings/lv2ui", 8},     {"app", 9},
-};
-
-std::optional<Layer> LayerOfFolder(const std::string& folder)
-{
-    for (const Layer& layer : kLayers)
+public:
+    explicit LayerTable(const fs::path& path)
     {
-        if (folder == layer.folder)
-            return layer;
+        std::ifstream in(path);
+        std::string row;
+        while (std::getline(in, row))
+        {
+            std::istringstream fields(row.substr(0, row.find('#')));
+            std::string folder, library;
+            if (!(fields >> folder >> library))
+                continue;
+            std::set<std::string>& reach = mReach[folder];
+            // A row uses only rows before it, whose reach is complete already.
+            for (std::string used; fields >> used;)
+            {
+                reach.insert(used);
+                const auto below = mReach.find(used);
+                if (below != mReach.end())
+                    reach.insert(below->second.begin(), below->second.end());
+            }
+        }
     }
-    return std::nullopt;
+
+    bool Empty() const { return mReach.empty(); }
+    // The top-level folders that hold the layers ("ui" for "ui/graphics").
+    std::set<std::string> Tops() const
+    {
+        std::set<std::string> tops;
+        for (const auto& layer : mReach)
+            tops.insert(layer.first.substr(0, layer.first.find('/')));
+        return tops;
+    }
+    bool Names(const std::string& folder) const { return mReach.count(folder) > 0; }
+
+    // Whether a file in folder `from` may include a file in folder `to`.
+    bool IncludeAllowed(const std::string& from, const std::string& to) const
+    {
+        const auto layer = mReach.find(from);
+        return layer != mReach.end() && Names(to) && (from == to || layer->second.count(to) > 0);
+    }
+
+private:
+    std::map<std::string, std::set<std::string>> mReach; // folder -> every layer it uses
+};
+
+const LayerTable& Layers()
+{
+    static const LayerTable table(DYX_LAYER_TABLE);
+    return table;
 }
 
 // The folder of a path relative to the root ("ui/graphics/IRECT.h" -> "ui/graphics").
@@ -45,16 +78,6 @@ std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-// Whether a file in folder `from` may include a file in folder `to`.
-bool IncludeAllowed(const std::string& from, const std::string& to)
-{
-    if (from == to)
-        return true;
-    const std::optional<Layer> a = LayerOfFolder(from);
-    const std::optional<Layer> b = LayerOfFolder(to);
-    return a && b && b->rank < a->rank;
 }
 
 TEST(Layering, TheTableAllowsDownwardIncludesOnly)
@@ -71,6 +94,10 @@ TEST(Layering, TheTableAllowsDownwardIncludesOnly)
         {"ui", "ui/graphics", true},
         {"bindings/lv2ui", "bindings/lv2shared", true},
         {"app", "bindings/aax", true},
+        {"app/render", "bindings/aax", true},
+        {"app/commands", "app/render", true},
+        {"app/audio", "app/plots", false},      // rooms of the tool's one level
+        {"app/console", "app/commands", false}, // upward within the tool
         {"bindings/lv2", "bindings/lv2", true},
         {"dsp", "framework", false},               // upward
         {"framework", "framework/aax", false},     // upward within the framework
@@ -79,8 +106,9 @@ TEST(Layering, TheTableAllowsDownwardIncludesOnly)
         {"bindings/lv2ui", "bindings/lv2", false}, // across bindings
         {"plugin", "nowhere", false},              // a folder outside the table
     };
+    ASSERT_FALSE(Layers().Empty()) << DYX_LAYER_TABLE;
     for (const Case& c : cases)
-        EXPECT_EQ(IncludeAllowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+        EXPECT_EQ(Layers().IncludeAllowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
 }
 
 TEST(Layering, EveryProductIncludeRunsDownward)
@@ -89,7 +117,7 @@ TEST(Layering, EveryProductIncludeRunsDownward)
     const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<std::string> violations;
     int filesRead = 0;
-    for (const char* top : {"dsp", "framework", "plugin", "ui", "bindings", "app"})
+    for (const std::string& top : Layers().Tops())
     {
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / top))
         {
@@ -98,7 +126,7 @@ TEST(Layering, EveryProductIncludeRunsDownward)
                 continue;
             const std::string file = fs::relative(entry.path(), root).generic_string();
             const std::string from = FolderOf(file);
-            if (!LayerOfFolder(from))
+            if (!Layers().Names(from))
             {
                 violations.push_back(file + " lies in a folder the layer table does not name");
                 continue;
@@ -114,7 +142,7 @@ TEST(Layering, EveryProductIncludeRunsDownward)
                 const std::string target = match[1].str();
                 // Includes relative to the file's own folder stay in it.
                 const std::string to = target.find('/') == std::string::npos ? from : FolderOf(target);
-                if (!IncludeAllowed(from, to))
+                if (!Layers().IncludeAllowed(from, to))
                     violations.push_back(file + " includes \"" + target + "\"");
             }
         }

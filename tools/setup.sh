@@ -12,6 +12,7 @@ packages=(
     ardour
     libstb-dev libfreetype-dev
     libx11-dev xvfb xdotool x11-apps x11-utils imagemagick
+    sox ffmpeg strace
 )
 
 missing=()

@@ -5,7 +5,8 @@
 #               benchmarks and the two libFuzzer targets. One tree gives clang's warnings as errors
 #               (so that a warning only clang gives cannot reach a packager's build), every test
 #               under the sanitizers and the fuzz runs.
-#   build-tsan  GCC, ThreadSanitizer: only the test files that hold *Threaded* tests.
+#   build-tsan  GCC, ThreadSanitizer: only the test files that hold *Threaded* tests, in one binary
+#               (tests/dyx_tests; the other trees build a binary per test folder).
 # Each stage prints its wall-clock and CPU time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

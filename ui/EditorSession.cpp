@@ -6,7 +6,7 @@
 namespace dyx
 {
 
-EditorSession::EditorSession(EditorDelegate& delegate, std::unique_ptr<EditorWindow> window,
+EditorSession::EditorSession(GraphicsPlugLink& delegate, std::unique_ptr<EditorWindow> window,
                              const EditorState* block, const ShowValues& showValues)
     : mWindow(std::move(window))
 {

@@ -12,7 +12,7 @@ namespace dyx
 {
 
 class CairoBackend;
-class EditorDelegate;
+class GraphicsPlugLink;
 
 // One open editor, whoever opened it (the host's view, an LV2 user interface, a picture): the
 // graphics context with DYX's layout and its Cairo back end, the window it shows in (an X11 window,
@@ -28,7 +28,7 @@ public:
     // Opens the editor for `delegate` in `window`: at `block` when one is given (the caller has
     // judged it usable), else at the panel's own size; at the whole-number part of the window's
     // screen scale (the first display tick takes the exact one).
-    EditorSession(EditorDelegate& delegate, std::unique_ptr<EditorWindow> window, const EditorState* block,
+    EditorSession(GraphicsPlugLink& delegate, std::unique_ptr<EditorWindow> window, const EditorState* block,
                   const ShowValues& showValues);
     // The image goes first, then the graphics context and its back end, then the window they use.
     ~EditorSession();

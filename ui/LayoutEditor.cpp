@@ -63,7 +63,7 @@ constexpr float kBubbleRoundness = 5.f;
 
 } // namespace
 
-std::unique_ptr<IGraphics> MakeEditorGraphics(EditorDelegate& delegate,
+std::unique_ptr<IGraphics> MakeEditorGraphics(GraphicsPlugLink& delegate,
                                               std::unique_ptr<DrawingBackend> backend)
 {
     auto graphics = std::make_unique<IGraphics>(delegate, kDYXConfig.plugWidth, kDYXConfig.plugHeight,

@@ -8,11 +8,11 @@
 namespace dyx
 {
 
-class EditorDelegate;
+class GraphicsPlugLink;
 
 // The editor of DYX: 955 x 258 logical units, 60 frames per second, draw scale 1.0, sizes limited
 // as the configuration says. Drawing goes through `backend`.
-std::unique_ptr<IGraphics> MakeEditorGraphics(EditorDelegate& delegate,
+std::unique_ptr<IGraphics> MakeEditorGraphics(GraphicsPlugLink& delegate,
                                               std::unique_ptr<DrawingBackend> backend);
 
 // Attaches everything the front panel shows, once per new editor: the corner handle, the background,

@@ -1,7 +1,6 @@
 #include "ui/PluginEditorDelegate.h"
 
 #include "framework/IPlugInstance.h"
-#include "plugin/DYXConfig.h"
 #include "ui/graphics/IGraphics.h"
 
 #include <algorithm>
@@ -30,7 +29,9 @@ void PluginEditorDelegate::OnUIOpen(IGraphics& graphics)
         if (param->GetKind() != kParamKindNone)
             graphics.SetParamFromDelegate(i, param->GetNormalisedValue());
     }
-    graphics.SetParamFromDelegate(kMeter, std::clamp(mPlug.MeterReadingForEditor(), 0., 1.));
+    if (mPlug.MeterParamIdx() >= 0)
+        graphics.SetParamFromDelegate(mPlug.MeterParamIdx(),
+                                      std::clamp(mPlug.MeterReadingForEditor(), 0., 1.));
     graphics.SetAllControlsDirty();
 }
 
@@ -41,11 +42,6 @@ const IParam* PluginEditorDelegate::GetParam(int paramIdx) const
 
 void PluginEditorDelegate::SendParameterValueFromUI(int paramIdx, double normalisedValue)
 {
-    IParam* param = mPlug.GetParam(paramIdx);
-    if (!param || param->GetKind() == kParamKindNone || std::isnan(normalisedValue))
-        return;
-    param->SetNormalisedValue(std::clamp(normalisedValue, 0., 1.));
-    mPlug.OnParamChange(paramIdx, ParamSource::kUI);
     mPlug.EditorGestureValue(paramIdx, normalisedValue);
 }
 
@@ -74,7 +70,9 @@ void PluginEditorDelegate::OnDisplayTick(IGraphics& graphics)
 {
     mHandOff.Apply(graphics);
     const double reading = mMeterSource ? mMeterSource() : mPlug.MeterReadingForEditor();
-    graphics.SetParamFromDelegate(kMeter, std::isnan(reading) ? 0. : std::clamp(reading, 0., 1.));
+    if (mPlug.MeterParamIdx() >= 0)
+        graphics.SetParamFromDelegate(mPlug.MeterParamIdx(),
+                                      std::isnan(reading) ? 0. : std::clamp(reading, 0., 1.));
 }
 
 } // namespace dyx

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/EditorParamHandOff.h"
-#include "ui/graphics/EditorDelegate.h"
+#include "ui/graphics/GraphicsPlugLink.h"
 
 #include <functional>
 #include <string>
@@ -16,7 +16,7 @@ class IPlugInstance;
 // host's touch and release, and the host's changes and highlights come back through a lock-free
 // hand-off applied on each display tick, together with the published meter reading. While it exists
 // the plug-in hands its editor changes to it; it must outlive the IGraphics that uses it.
-class PluginEditorDelegate final : public EditorDelegate
+class PluginEditorDelegate final : public GraphicsPlugLink
 {
 public:
     // The host's own handling of a press on a parameter (its index, modifier bits): true when it

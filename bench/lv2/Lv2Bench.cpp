@@ -11,7 +11,7 @@
 // out (see MeanWithoutPreemptedRuns). Prints "URI ns_per_frame", the median over the repeats of
 // each pass's mean cost per frame, one pass being the whole signal once.
 
-#include "Lv2Host.h"
+#include "BenchPlugin.h"
 
 #include "plugin/DYX.h"
 #include "tests/support/TestSignals.h"
@@ -138,7 +138,14 @@ public:
     void Run(const float* const* inputs, float* const* outputs, int frames) override
     {
         const bool sidechain = AudioInputs() == 3;
-        mPlugin.ProcessBuffers(inputs, AudioInputs(), outputs, 2, frames, 2, 2, sidechain ? 2 : 0, false);
+        mPlugin.ProcessBuffers({.inputs = inputs,
+                                .nInputs = AudioInputs(),
+                                .outputs = outputs,
+                                .nOutputs = 2,
+                                .frames = frames,
+                                .inputChannels = 2,
+                                .outputChannels = 2,
+                                .sidechainIndex = sidechain ? 2 : 0});
     }
 
 private:
@@ -148,8 +155,7 @@ private:
         {
             if (mPlugin.GetParam(i) && name == mPlugin.GetParam(i)->GetName())
             {
-                mPlugin.GetParam(i)->SetValue(value);
-                mPlugin.OnParamChange(i, ParamSource::kHost);
+                mPlugin.ChangeParam(i, ParamValue::Real(value), ParamSource::kHost);
                 return;
             }
         }
@@ -188,12 +194,12 @@ double MeanWithoutPreemptedRuns(const std::vector<double>& runNs)
 int Main(int argc, char** argv)
 {
     const Options o = ParseOptions(argc, argv);
-    Lv2World world;
+    BenchHost host;
     std::unique_ptr<BenchPlugin> plugin;
     if (o.uri == "inprocess:dyx")
         plugin = std::make_unique<InProcessDyx>(o.sampleRate, o.controls);
     else
-        plugin = world.Instantiate(o.uri, o.sampleRate, o.block, o.controls);
+        plugin = host.Instantiate(o.uri, o.sampleRate, o.block, o.controls);
 
     const int frames = std::max(o.block, static_cast<int>(o.seconds * o.sampleRate) / o.block * o.block);
     std::vector<std::vector<float>> in;

@@ -6,7 +6,6 @@
 #include "framework/ChunkBuffer.h"
 #include "framework/IParam.h"
 #include "framework/ParamShape.h"
-#include "plugin/DYXPresets.h"
 
 #include <algorithm>
 #include <charconv>
@@ -44,15 +43,6 @@ struct Plugin
     const char* uri;
     const char* comment; // what a host shows as the plug-in's description
 };
-
-constexpr const char* kCommentBody =
-    "Input sets how hard it works (the threshold is minus the Input value), Ratio picks 2:1, 4:1, 8:1 "
-    "or 12:1 with a soft knee, and Attack and Release shape how fast it grabs and lets go. The "
-    "detector listens through its own high-pass and two peak filters, optionally through the "
-    "Interstage saturation curve or to an external side-chain; these shape what it reacts to, never "
-    "the sound itself. Oversampling runs the gain stage at twice the rate (64 samples of latency); "
-    "Output is the make-up gain and Mix blends in the dry signal for parallel compression. The VU "
-    "needle shows the gain reduction.";
 
 constexpr Plugin kPlugins[] = {
     {LV2Variant::kMono, kLV2MonoURI,
@@ -123,7 +113,7 @@ bool LogarithmicSlider(const IParam& param)
 }
 
 // What the ports that are not parameters carry, in a user's words.
-const char* PortComment(LV2PortLayout::PortKind kind)
+std::string PortComment(const IPluginBase& plugin, LV2PortLayout::PortKind kind)
 {
     using Kind = LV2PortLayout::PortKind;
     switch (kind)
@@ -135,23 +125,27 @@ const char* PortComment(LV2PortLayout::PortKind kind)
     case Kind::kAudioOutput:
         return "The compressed audio.";
     case Kind::kLatency:
-        return "The delay DYX adds, in frames (64 while Oversampling is on); hosts make up for it.";
+    {
+        const std::string when = plugin.GetProductText().latency;
+        return std::string("The delay ") + plugin.GetPluginName() + " adds, in frames" +
+               (when.empty() ? "" : " (" + when + ")") + "; hosts make up for it.";
+    }
     case Kind::kMeter:
         return "The compressor's gain as the VU needle shows it: 1 without gain reduction, less while "
                "it compresses, 0 while switched off.";
     case Kind::kEditorInput:
-        return "Messages from DYX's own editor (its size and scale).";
+        return std::string("Messages from ") + plugin.GetPluginName() + "'s own editor (its size and scale).";
     case Kind::kEditorOutput:
-        return "Messages to DYX's own editor (its size and scale).";
+        return std::string("Messages to ") + plugin.GetPluginName() + "'s own editor (its size and scale).";
     case Kind::kParameter:
         break;
     }
     return "";
 }
 
-std::string PresetURI(const FactoryPreset& preset)
+std::string PresetURI(const FactoryPresetRecord& preset)
 {
-    return kLV2PresetURIPrefix + PresetSlug(preset);
+    return kLV2PresetURIPrefix + preset.slug;
 }
 
 // Turtle's xsd:base64Binary: how LV2 hosts store a chunk of bytes in a state.
@@ -224,11 +218,11 @@ void WritePort(std::ostringstream& out, const IPluginBase& plugin, const LV2Port
         << ", lv2:" << (input ? "InputPort" : "OutputPort") << " ;\n"
         << "        lv2:index " << index << " ;\n"
         << "        lv2:symbol " << Quoted(port.symbol) << " ;\n";
-    const bool enabled = port.kind == Kind::kParameter && port.paramIdx == options.enabledParamIdx;
+    const bool enabled = port.kind == Kind::kParameter && port.paramIdx == plugin.HostEnableParamIdx();
     out << "        lv2:name " << Quoted(enabled ? options.enabledName : port.name) << " ;\n"
         << "        rdfs:comment "
         << Quoted(port.kind == Kind::kParameter ? plugin.GetParam(port.paramIdx)->GetDescription()
-                                                : PortComment(port.kind))
+                                                : PortComment(plugin, port.kind))
         << " ;\n";
 
     switch (port.kind)
@@ -300,7 +294,7 @@ void WriteUIDescription(std::ostringstream& out, const IPluginBase& plugin)
 
 } // namespace
 
-std::string WriteLV2Manifest(const LV2DescriptionOptions& options)
+std::string WriteLV2Manifest(const IPluginBase& plugin, const LV2DescriptionOptions& options)
 {
     std::ostringstream out;
     out << "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
@@ -322,7 +316,7 @@ std::string WriteLV2Manifest(const LV2DescriptionOptions& options)
             << "    rdfs:seeAlso <" << options.descriptionName << "> .\n";
     }
     if (!options.presetsName.empty())
-        for (const FactoryPreset& preset : FactoryPresets())
+        for (const FactoryPresetRecord& preset : plugin.GetFactoryPresets())
         {
             out << "\n<" << PresetURI(preset) << ">\n"
                 << "    a pset:Preset ;\n"
@@ -336,6 +330,7 @@ std::string WriteLV2Manifest(const LV2DescriptionOptions& options)
 std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2DescriptionOptions& options)
 {
     const int version = plugin.GetPluginVersion();
+    const std::string summary = plugin.GetProductText().summary;
     std::ostringstream out;
     out << kPrefixes;
     for (const Plugin& p : kPlugins)
@@ -344,7 +339,7 @@ std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2Description
         out << "\n<" << p.uri << ">\n"
             << "    a lv2:Plugin, doap:Project, lv2:CompressorPlugin ;\n"
             << "    doap:name " << Quoted(PluginName(plugin, p.variant)) << " ;\n"
-            << "    rdfs:comment " << Quoted(std::string(p.comment) + kCommentBody) << " ;\n"
+            << "    rdfs:comment " << Quoted(p.comment + summary) << " ;\n"
             << "    doap:license <" << kLV2License << "> ;\n"
             << "    lv2:project <" << kLV2ProjectURI << "> ;\n"
             << "    doap:maintainer [ foaf:name " << Quoted(plugin.GetMfrName()) << " ] ;\n"
@@ -389,12 +384,12 @@ std::string WriteLV2Presets(const IPluginBase& plugin)
         << "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n"
         << "\n<" << kLV2StateKeyURI << ">\n"
         << "    a rdf:Property ;\n"
-        << "    rdfs:label \"DYX state chunk\" ;\n"
+        << "    rdfs:label " << Quoted(std::string(plugin.GetPluginName()) + " state chunk") << " ;\n"
         << "    rdfs:comment \"The plug-in's whole state as one block of bytes: the editor's size and scale, "
            "then every parameter's value (the bytes of a .dyxstate preset file).\" .\n";
-    for (const FactoryPreset& preset : FactoryPresets())
+    for (const FactoryPresetRecord& preset : plugin.GetFactoryPresets())
     {
-        const std::vector<std::uint8_t> chunk = FactoryPresetChunk(preset);
+        const std::vector<std::uint8_t>& chunk = preset.state;
         ChunkBuffer stored;
         stored.PutBytes(chunk.data(), chunk.size());
         out << "\n<" << PresetURI(preset) << ">\n"

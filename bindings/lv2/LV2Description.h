@@ -7,14 +7,15 @@
 namespace dyx
 {
 
-// The bundle's Turtle files, written from a plug-in instance: its identity from the configuration
-// record and every port from the parameter table, so that nothing a host reads is written twice by
-// hand. Generated at build time by the bundle's generator.
+// The bundle's Turtle files, written from the plug-in's description (MakePlugDescription): its
+// identity from the configuration record, every port from the parameter table, the port a host
+// shows as the plug-in's own on switch from HostEnableParamIdx, the text and the presets from the
+// product's own, so that nothing a host reads is written twice by hand. Generated at build time by
+// the bundle's generator.
 struct LV2DescriptionOptions
 {
     std::string binaryName;        // the shared library's file name inside the bundle
     std::string descriptionName;   // the file holding the plug-in descriptions
-    int enabledParamIdx = -1;      // the parameter hosts show as the plug-in's own on switch (1 = on)
     std::string uiBinaryName = {}; // the user interface's shared library; empty: the bundle has none
     std::string presetsName = {};  // the file holding the factory presets; empty: the bundle has none
     // The enabled port's name: hosts show it as a tick box, ticked while the chain runs, so it is
@@ -24,7 +25,7 @@ struct LV2DescriptionOptions
 
 // manifest.ttl: both plug-ins, their binary and where their descriptions are; the user interface
 // and its binary when there is one; every factory preset and its file when the bundle has them.
-std::string WriteLV2Manifest(const LV2DescriptionOptions& options);
+std::string WriteLV2Manifest(const IPluginBase& plugin, const LV2DescriptionOptions& options);
 // The descriptions of both plug-ins with all their ports, and of the user interface both name: its
 // features, extensions and the ports it wants to hear about.
 std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2DescriptionOptions& options);

@@ -21,20 +21,30 @@ void LV2EnableFade::Reset(bool enabled)
     std::fill(mRing.begin(), mRing.end(), 0.f);
 }
 
-void LV2EnableFade::Keep(const float* const* inputs, int frames)
+void LV2EnableFade::Keep(const float* const* inputs, int offset, int frames)
 {
-    const int n = std::clamp(frames, 0, kMaxSliceFrames);
+    const std::size_t n = static_cast<std::size_t>(std::clamp(frames, 0, kMaxSliceFrames));
+    // The frames land in the ring in at most two runs: up to its end, then from its start.
+    const std::size_t at = mWritten & kRingMask;
+    const std::size_t first = std::min(n, static_cast<std::size_t>(kRingFrames) - at);
     for (int c = 0; c < mChannels; ++c)
     {
         float* ring = mRing.data() + static_cast<std::size_t>(c) * kRingFrames;
         const float* in = inputs[c];
-        for (int i = 0; i < n; ++i)
-            ring[(mWritten + static_cast<std::uint32_t>(i)) & kRingMask] = in ? in[i] : 0.f;
+        if (!in)
+        {
+            std::fill_n(ring + at, first, 0.f);
+            std::fill_n(ring, n - first, 0.f);
+            continue;
+        }
+        in += offset;
+        std::copy_n(in, first, ring + at);
+        std::copy_n(in + first, n - first, ring);
     }
     mWritten += static_cast<std::uint32_t>(n);
 }
 
-void LV2EnableFade::Mix(float* const* outputs, int frames, int latency, bool enabled)
+void LV2EnableFade::Mix(float* const* outputs, int offset, int frames, int latency, bool enabled)
 {
     const int n = std::clamp(frames, 0, kMaxSliceFrames);
     const int target = enabled ? mLength : 0;
@@ -56,6 +66,7 @@ void LV2EnableFade::Mix(float* const* outputs, int frames, int latency, bool ena
             float* out = outputs[c];
             if (!out)
                 continue;
+            out += offset;
             const float dry = mRing[static_cast<std::size_t>(c) * kRingFrames + at];
             if (mPosition == 0)
             {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/IPlugProcessor.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -12,13 +14,15 @@ namespace dyx
 // input delayed by the latency in force, so it lines up with the processed signal and nothing
 // moves in time; the host's latency stays what it was.
 //
-// Use per slice of at most kMaxSliceFrames: Keep the input before the chain runs (the host may
-// process in place), then Mix into the outputs the chain wrote. Nothing allocates after construction.
+// Use per piece of a block, at most kMaxSliceFrames long (the pieces the block entry cuts): Keep the
+// input before the chain runs (the host may process in place), then Mix into the outputs the chain
+// wrote. Nothing allocates after construction.
 class LV2EnableFade
 {
 public:
     static constexpr double kFadeSeconds = 0.010;
     static constexpr int kMaxSliceFrames = 8192;
+    static_assert(kMaxSliceFrames >= IPlugProcessor::kMaxBlockLength, "the block entry's pieces fit");
     // The longest delay the dry signal can be given (DYX needs 64 frames).
     static constexpr int kMaxLatency = 8192;
 
@@ -27,12 +31,14 @@ public:
     // Every stored input forgotten (silence), and the fade at rest on `enabled`.
     void Reset(bool enabled);
 
-    // Stores `frames` (at most kMaxSliceFrames) input frames; a null channel stores silence.
-    void Keep(const float* const* inputs, int frames);
-    // Turns the chain's output of the frames just kept into what the host hears: the processed
-    // signal where the fade rests on enabled, the input `latency` frames earlier where it rests on
-    // disabled, and a linear mix of both while it moves towards `enabled`. A null channel is skipped.
-    void Mix(float* const* outputs, int frames, int latency, bool enabled);
+    // Stores input frames offset .. offset + frames - 1 (at most kMaxSliceFrames of them); a null
+    // channel stores silence.
+    void Keep(const float* const* inputs, int offset, int frames);
+    // Turns the chain's output of the frames just kept (the same offset and count) into what the
+    // host hears: the processed signal where the fade rests on enabled, the input `latency` frames
+    // earlier where it rests on disabled, and a linear mix of both while it moves towards `enabled`.
+    // A null channel is skipped.
+    void Mix(float* const* outputs, int offset, int frames, int latency, bool enabled);
 
     // How much of the processed signal is heard now: 0 (disabled) .. 1 (enabled).
     double Weight() const { return static_cast<double>(mPosition) / mLength; }

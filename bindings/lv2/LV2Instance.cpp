@@ -5,7 +5,6 @@
 #include "bindings/lv2shared/LV2URIs.h"
 #include "framework/EditorBlockRule.h"
 #include "framework/PlugFactory.h"
-#include "plugin/DYXConfig.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -99,7 +98,8 @@ void LV2Instance::Activate()
 
 bool LV2Instance::EnabledInState() const
 {
-    return mPlug->GetParam(kBypass)->GetValue() != 0.;
+    const IParam* enable = mPlug->GetParam(mPlug->HostEnableParamIdx());
+    return !enable || enable->GetValue() != 0.;
 }
 
 void LV2Instance::Run(std::uint32_t sampleCount)
@@ -123,9 +123,7 @@ void LV2Instance::ReadControlPorts()
         if (std::isnan(value) || value == mLastPortValues[p])
             continue;
         mLastPortValues[p] = value;
-        // SetValue limits to the parameter's range and step, as for every other source.
-        mPlug->GetParam(ports[p].paramIdx)->SetValue(RealFromPortValue(value));
-        mPlug->OnParamChange(ports[p].paramIdx, ParamSource::kHost);
+        mPlug->ChangeParam(ports[p].paramIdx, ParamValue::Real(RealFromPortValue(value)), ParamSource::kHost);
     }
 }
 
@@ -175,44 +173,60 @@ void LV2Instance::ReadEditorMessages()
 void LV2Instance::RenderAudio(std::uint32_t sampleCount)
 {
     const int channels = mLayout.MainChannels();
-    const auto* sidechain =
-        static_cast<const float*>(mPorts[static_cast<std::size_t>(mLayout.SidechainPort())]);
+    // A port's buffer from frame `offset` on; null while the host left the port unconnected.
+    const auto buffer = [this](int port, std::uint32_t offset)
+    {
+        auto* data = static_cast<float*>(mPorts[static_cast<std::size_t>(port)]);
+        return data ? data + offset : nullptr;
+    };
+    mBlockEnabled = EnabledInState();
+    if (mFadeStartsAtRest)
+    {
+        mEnableFade.Reset(mBlockEnabled);
+        mFadeStartsAtRest = false;
+    }
+
     // Host inputs in the order the block entry expects: the main channels, then the side-chain.
     const float* inputs[3] = {};
     float* outputs[2] = {};
-    const int nInputs = channels + 1;
-
-    // The block entry would process long blocks in slices of its buffer length by itself; they are
-    // cut here for the fade's store of the input, which gives the same samples.
-    const std::uint32_t slice = LV2EnableFade::kMaxSliceFrames;
-    const bool enabled = EnabledInState();
-    if (mFadeStartsAtRest)
-    {
-        mEnableFade.Reset(enabled);
-        mFadeStartsAtRest = false;
-    }
+    HostBlock block;
+    block.inputs = inputs;
+    block.nInputs = channels + 1;
+    block.outputs = outputs;
+    block.nOutputs = channels;
+    block.inputChannels = channels;
+    block.outputChannels = channels;
+    // An unconnected side-chain port is no side-chain source: its slot reads silence.
+    block.sidechainIndex = buffer(mLayout.SidechainPort(), 0) ? channels : 0;
+    block.pieces = this;
+    // The block entry cuts the block into pieces (and the fade follows them); only a count beyond
+    // what the entry's frame count holds is handed over in parts.
+    constexpr std::uint32_t kMaxEntryFrames = 1u << 30;
     std::uint32_t done = 0;
     do
     {
-        const std::uint32_t frames = std::min(sampleCount - done, slice);
         for (int c = 0; c < channels; ++c)
         {
-            const auto* in =
-                static_cast<const float*>(mPorts[static_cast<std::size_t>(mLayout.MainInputPort(c))]);
-            auto* out = static_cast<float*>(mPorts[static_cast<std::size_t>(mLayout.OutputPort(c))]);
-            inputs[c] = in ? in + done : nullptr;
-            outputs[c] = out ? out + done : nullptr;
+            inputs[c] = buffer(mLayout.MainInputPort(c), done);
+            outputs[c] = buffer(mLayout.OutputPort(c), done);
         }
-        inputs[channels] = sidechain ? sidechain + done : nullptr;
-        // An unconnected side-chain port is no side-chain source: its slot reads silence.
-        const int sidechainIndex = sidechain ? channels : 0;
-        mEnableFade.Keep(inputs, static_cast<int>(frames));
-        mPlug->ProcessBuffers(inputs, nInputs, outputs, channels, static_cast<int>(frames), channels,
-                              channels, sidechainIndex, false);
-        // The chain reports the latency its slice ran with at the slice's end.
-        mEnableFade.Mix(outputs, static_cast<int>(frames), mPlug->GetLatency(), enabled);
+        inputs[channels] = buffer(mLayout.SidechainPort(), done);
+        const std::uint32_t frames = std::min(sampleCount - done, kMaxEntryFrames);
+        block.frames = static_cast<int>(frames);
+        mPlug->ProcessBuffers(block);
         done += frames;
     } while (done < sampleCount);
+}
+
+void LV2Instance::BeforePiece(const HostBlock& block, int offset, int frames)
+{
+    mEnableFade.Keep(block.inputs, offset, frames);
+}
+
+void LV2Instance::AfterPiece(const HostBlock& block, int offset, int frames)
+{
+    // The chain reports the latency its piece ran with at the piece's end.
+    mEnableFade.Mix(block.outputs, offset, frames, mPlug->GetLatency(), mBlockEnabled);
 }
 
 void LV2Instance::WriteOutputPorts()

@@ -3,6 +3,7 @@
 #include "bindings/lv2/LV2EnableFade.h"
 #include "bindings/lv2shared/LV2EditorBlockMessages.h"
 #include "bindings/lv2shared/LV2PortLayout.h"
+#include "framework/HostBlock.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -28,7 +29,7 @@ class IPlugInstance;
 //
 // Threads: Run on the audio thread; Save on any thread, also while Run is busy; everything else
 // never concurrently with Run.
-class LV2Instance
+class LV2Instance final : private BlockPieceListener
 {
 public:
     // Null when the plug-in cannot run at this rate or the instance cannot be made.
@@ -57,6 +58,10 @@ private:
     void ReadControlPorts();
     void ReadEditorMessages();
     void RenderAudio(std::uint32_t sampleCount);
+    // The enable fade on each piece the block entry cuts: the input kept before the chain reads it,
+    // the output mixed once the chain wrote it.
+    void BeforePiece(const HostBlock& block, int offset, int frames) override;
+    void AfterPiece(const HostBlock& block, int offset, int frames) override;
     void WriteOutputPorts();
     void WriteEditorMessages();
     // Needs a buffer of at least sizeof(LV2_Atom_Sequence).
@@ -73,6 +78,8 @@ private:
     // Set at instantiation and activation: the first block starts at rest where the port says
     // (there is nothing heard yet to fade from).
     bool mFadeStartsAtRest = true;
+    // The enabled port as the block being rendered read it.
+    bool mBlockEnabled = true;
 
     LV2_URID mChunkKey = 0;      // 0: the host maps no URIs, so there is no state
     LV2_URID mChunkType = 0;     // atom:Chunk

@@ -5,6 +5,7 @@
 #include "bindings/lv2shared/LV2URIs.h"
 #include "framework/EditorBlockRule.h"
 #include "framework/IParam.h"
+#include "framework/PlugFactory.h"
 #include "ui/graphics/IGraphics.h"
 #include "ui/graphics/ScreenScale.h"
 #include "ui/graphics/X11EditorWindow.h"
@@ -27,13 +28,6 @@ namespace
 bool SameBlock(const IEditorDelegate::EditorState& a, const IEditorDelegate::EditorState& b)
 {
     return a.width == b.width && a.height == b.height && a.scale == b.scale;
-}
-
-// The plug-in's rule for an editor block from outside.
-bool UsableBlock(const IEditorDelegate::EditorState& block)
-{
-    return ClassifyEditorBlock(block.width, block.height, block.scale, kDYXConfig) ==
-           EditorBlockKind::kUsable;
 }
 
 // Room for one patch:Get or patch:Set of the editor block.
@@ -69,7 +63,7 @@ std::unique_ptr<LV2EditorUI> LV2EditorUI::Create(const char* pluginURI, LV2UI_Wr
 }
 
 LV2EditorUI::LV2EditorUI(LV2Variant variant, LV2UI_Write_Function write, LV2UI_Controller controller)
-    : mLayout(variant, mParams), mWrite(write), mController(controller)
+    : mParams(MakePlugParameters()), mLayout(variant, *mParams), mWrite(write), mController(controller)
 {
 }
 
@@ -122,16 +116,17 @@ bool LV2EditorUI::OpenEditor(std::unique_ptr<X11EditorWindow> window)
     mWindow = window.get();
     // The block as last known; the editor limits what it cannot show.
     mSession = std::make_unique<EditorSession>(
-        *this, std::move(window), UsableBlock(mBlock) ? &mBlock : nullptr,
+        *this, std::move(window), mParams->IsUsableEditorState(mBlock) ? &mBlock : nullptr,
         [this](IGraphics& graphics)
         {
-            for (int i = 0; i < mParams.NParams(); ++i)
+            for (int i = 0; i < mParams->NParams(); ++i)
             {
-                const IParam* param = mParams.GetParam(i);
+                const IParam* param = mParams->GetParam(i);
                 if (param->GetKind() != kParamKindNone)
                     graphics.SetParamFromDelegate(i, param->GetNormalisedValue());
             }
-            graphics.SetParamFromDelegate(kMeter, mMeterReading);
+            if (mParams->MeterParamIdx() >= 0)
+                graphics.SetParamFromDelegate(mParams->MeterParamIdx(), mMeterReading);
             graphics.SetAllControlsDirty();
         });
     mSession->Image().Redraw();
@@ -164,7 +159,7 @@ void LV2EditorUI::ApplyEditorBlock(const EditorState& block)
 {
     // A block that is not set says nothing about a size (as when restoring a state into an open
     // editor); one the editor never writes (a damaged chunk) is ignored as a whole.
-    if (!UsableBlock(block))
+    if (!mParams->IsUsableEditorState(block))
         return;
     mBlock = block;
     if (mSession)
@@ -224,9 +219,10 @@ void LV2EditorUI::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_
             return;
         if (layoutPort.kind == LV2PortLayout::PortKind::kParameter)
         {
-            IParam* param = mParams.GetParam(layoutPort.paramIdx);
-            param->SetValue(RealFromPortValue(value));
-            mHandOff.SetParamValueFromHost(layoutPort.paramIdx, param->GetValue());
+            if (mParams->ChangeParam(layoutPort.paramIdx, ParamValue::Real(RealFromPortValue(value)),
+                                     ParamSource::kHost))
+                mHandOff.SetParamValueFromHost(layoutPort.paramIdx,
+                                               mParams->GetParam(layoutPort.paramIdx)->GetValue());
         }
         else if (layoutPort.kind == LV2PortLayout::PortKind::kMeter)
         {
@@ -277,7 +273,7 @@ int LV2EditorUI::Show()
     if (mParent != 0 || mSession)
         return 0;
     std::unique_ptr<X11EditorWindow> window =
-        X11EditorWindow::OpenTopLevel(kDYXConfig.pluginName, mScaleFactor);
+        X11EditorWindow::OpenTopLevel(mParams->GetPluginName(), mScaleFactor);
     if (!window)
         return 1;
     mWindowFailed = false;
@@ -311,17 +307,16 @@ int LV2EditorUI::HostResized(int width, int height)
 
 const IParam* LV2EditorUI::GetParam(int paramIdx) const
 {
-    return mParams.GetParam(paramIdx);
+    return mParams->GetParam(paramIdx);
 }
 
 void LV2EditorUI::SendParameterValueFromUI(int paramIdx, double normalisedValue)
 {
-    IParam* param = mParams.GetParam(paramIdx);
     const int port = mLayout.ParameterPort(paramIdx);
-    if (!param || port < 0 || std::isnan(normalisedValue))
+    if (port < 0 ||
+        !mParams->ChangeParam(paramIdx, ParamValue::Normalised(normalisedValue), ParamSource::kUI))
         return;
-    param->SetNormalisedValue(std::clamp(normalisedValue, 0., 1.));
-    const float value = static_cast<float>(param->GetValue());
+    const float value = static_cast<float>(mParams->GetParam(paramIdx)->GetValue());
     if (mWrite)
         mWrite(mController, static_cast<std::uint32_t>(port), sizeof value, 0, &value);
 }
@@ -352,7 +347,8 @@ void LV2EditorUI::EditorResizeFromUI(int viewWidth, int viewHeight)
 void LV2EditorUI::OnDisplayTick(IGraphics& graphics)
 {
     mHandOff.Apply(graphics);
-    graphics.SetParamFromDelegate(kMeter, mMeterReading);
+    if (mParams->MeterParamIdx() >= 0)
+        graphics.SetParamFromDelegate(mParams->MeterParamIdx(), mMeterReading);
 }
 
 } // namespace dyx

@@ -2,10 +2,10 @@
 
 #include "bindings/lv2shared/LV2EditorBlockMessages.h"
 #include "bindings/lv2shared/LV2PortLayout.h"
-#include "plugin/DYXParameters.h"
+#include "framework/IPluginBase.h"
 #include "ui/EditorParamHandOff.h"
 #include "ui/EditorSession.h"
-#include "ui/graphics/EditorDelegate.h"
+#include "ui/graphics/GraphicsPlugLink.h"
 
 #include <lv2/ui/ui.h>
 
@@ -19,10 +19,10 @@ namespace dyx
 class IGraphics;
 class X11EditorWindow;
 
-// DYX's editor as an LV2 X11 user interface. It holds its own copy of the parameter table (it runs
-// without the processing chain, possibly in another process): values arrive as port events and
-// reach the controls through the same hand-off the plug-in's own editor uses, on the next display
-// tick; a change on a control goes to the host as the parameter's real value through the write
+// DYX's editor as an LV2 X11 user interface. It holds its own copy of the parameter table
+// (MakePlugParameters: it runs without the processing chain, possibly in another process): values arrive as
+// port events and reach the controls through the same hand-off the plug-in's own editor uses, on the next
+// display tick; a change on a control goes to the host as the parameter's real value through the write
 // function, between touch grab and release where the host offers ui:touch. The meter port moves the
 // needle. The display tick runs from the host's idle calls; there is no thread of its own.
 //
@@ -33,7 +33,7 @@ class X11EditorWindow;
 // no such route and the editor opens at its default size.
 //
 // Everything here runs on the host's user-interface thread.
-class LV2EditorUI final : public EditorDelegate
+class LV2EditorUI final : public GraphicsPlugLink
 {
 public:
     // nullptr when the plug-in URI is not one of ours or an embedded window cannot be made.
@@ -59,9 +59,9 @@ public:
     // For inspection.
     bool IsOpen() const { return mSession != nullptr; }
     IGraphics* Graphics() const { return mSession ? &mSession->Graphics() : nullptr; }
-    const IParam* Param(int paramIdx) const { return mParams.GetParam(paramIdx); }
+    const IParam* Param(int paramIdx) const { return mParams->GetParam(paramIdx); }
 
-    // EditorDelegate
+    // GraphicsPlugLink
     const IParam* GetParam(int paramIdx) const override;
     void SendParameterValueFromUI(int paramIdx, double normalisedValue) override;
     void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
@@ -82,8 +82,8 @@ private:
     void SendEditorBlockIfChanged();
     void Touch(int paramIdx, bool grabbed);
 
-    DYXParameterList mParams;
-    EditorParamHandOff mHandOff{mParams};
+    std::unique_ptr<IPluginBase> mParams;
+    EditorParamHandOff mHandOff{*mParams};
     LV2PortLayout mLayout;
     LV2UI_Write_Function mWrite;
     LV2UI_Controller mController;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace dyx
 {
@@ -25,18 +26,16 @@ int LimitEditorSide(int value, int minimum, int maximum)
 } // namespace
 
 IPlugAAX::IPlugAAX(const InstanceInfo& info, const Config& config)
-    : IPlugInstance(config), mInstanceInfo(info), mHostName(info.hostName ? info.hostName : "")
+    : IPlugInstance(config), mInstanceInfo(info), mHostName(info.hostName ? info.hostName : ""),
+      mEditorValueRequests(std::make_unique<std::atomic<double>[]>(static_cast<std::size_t>(NParams())))
 {
-}
-
-IPlugAAX::~IPlugAAX()
-{
-    SharedTimer::ForEditors().Unsubscribe(mEditorTick);
+    for (int i = 0; i < NParams(); ++i)
+        mEditorValueRequests[static_cast<std::size_t>(i)].store(std::numeric_limits<double>::quiet_NaN());
 }
 
 AAXResult IPlugAAX::Initialize(AAXController& controller, AAXAutomationDelegate& automation)
 {
-    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    const auto lock = LockWriters();
     const double sampleRate = controller.GetSampleRate();
     if (mInitialised || !IsSampleRateSupported(sampleRate))
         return kAAXErrorInvalidArgument;
@@ -115,26 +114,49 @@ AAXResult IPlugAAX::UpdateParameterNormalizedValue(const char* id, double normal
         return kAAXErrorInvalidParameterID;
     if (std::isnan(normalised))
         return kAAXErrorInvalidParameterValue;
-    // A parameter's own shape need not map positions beyond 0..1 onto its bounds (a power curve
-    // folds negative positions back into the range), so the host's extremes are applied here.
     const double n = std::clamp(normalised, 0., 1.);
 
-    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    const auto lock = LockWriters();
     mHostParameters.SetNormalised(position, n);
     const AAXHostParameter& host = mHostParameters.Parameters()[static_cast<std::size_t>(position)];
     if (host.id == kMasterBypassID)
         mMasterBypass.Set(mHostParameters.Value(position) != 0.);
-
-    if (IParam* param = GetParam(host.paramIdx))
-    {
-        param->SetNormalisedValue(n);
-        // A closed editor needs none of these: an editor shows the current values when it opens.
-        if (mEditorOpen.Get())
-            mEditorQueue.Push({host.paramIdx, param->GetValue()});
-        OnParamChange(host.paramIdx, ParamSource::kHost);
-    }
+    if (!IsEchoOfEditorValue(host.paramIdx, n))
+        ChangeParam(host.paramIdx, ParamValue::Normalised(n), ParamSource::kHost);
     IncrementChangeCount();
     return kAAXSuccess;
+}
+
+bool IPlugAAX::IsEchoOfEditorValue(int paramIdx, double normalised)
+{
+    if (!ValidIndex(paramIdx))
+        return false;
+    // Any answer ends the wait: a later answer with this value is the host's own again.
+    const double requested = mEditorValueRequests[static_cast<std::size_t>(paramIdx)].exchange(
+        std::numeric_limits<double>::quiet_NaN());
+    // Only while the parameter still holds what the editor set (a restore may have come between).
+    const IParam& param = *GetParam(paramIdx);
+    return requested == normalised && param.GetValue() == param.RealFromNormalised(normalised);
+}
+
+void IPlugAAX::EditorGestureValue(int paramIdx, double normalised)
+{
+    const IParam* param = GetParam(paramIdx);
+    if (!param || param->GetKind() == kParamKindNone || std::isnan(normalised))
+        return;
+    const double n = std::clamp(normalised, 0., 1.);
+    std::atomic<double>& request = mEditorValueRequests[static_cast<std::size_t>(paramIdx)];
+    {
+        // One writer among the host's: its answer will not be applied again, so nothing the host
+        // writes meanwhile may come between the value and the plug-in's cached form of it.
+        const auto lock = LockWriters();
+        IPlugInstance::EditorGestureValue(paramIdx, n);
+        // Marked before asking: a host may answer before the request returns.
+        request.store(n);
+    }
+    // Outside the lock, which the host's answer takes.
+    if (InformHostOfParamChange(paramIdx, n) != kAAXSuccess)
+        request.store(std::numeric_limits<double>::quiet_NaN());
 }
 
 AAXResult IPlugAAX::GetParameterNormalizedValue(const char* id, double* normalised) const
@@ -190,8 +212,17 @@ void IPlugAAX::RenderAudio(const AAXRenderContext& context)
 {
     const int frames = context.bufferSize ? *context.bufferSize : 0;
     const int sidechainIndex = context.sidechainIndex ? *context.sidechainIndex : 0;
-    ProcessBuffers(context.inputs, context.numInputs, context.outputs, context.numOutputs, frames,
-                   mInputChannels, mOutputChannels, sidechainIndex, mMasterBypass.Get());
+    HostBlock block;
+    block.inputs = context.inputs;
+    block.nInputs = context.numInputs;
+    block.outputs = context.outputs;
+    block.nOutputs = context.numOutputs;
+    block.frames = frames;
+    block.inputChannels = mInputChannels;
+    block.outputChannels = mOutputChannels;
+    block.sidechainIndex = sidechainIndex;
+    block.masterBypass = mMasterBypass.Get();
+    ProcessBuffers(block);
 }
 
 void IPlugAAX::ReportLatency(int latency)
@@ -201,72 +232,16 @@ void IPlugAAX::ReportLatency(int latency)
     IPlugProcessor::ReportLatency(latency);
 }
 
-void IPlugAAX::AttachEditorControls(EditorControls* controls)
-{
-    SharedTimer& timer = SharedTimer::ForEditors();
-    if (!controls)
-    {
-        mEditorOpen.Set(false);
-        {
-            // Waits for a hand-over in progress.
-            std::lock_guard<std::mutex> lock(mEditorMutex);
-            mEditorControls = nullptr;
-        }
-        // Outside the editor lock, which a tick in progress may be waiting for.
-        timer.Unsubscribe(mEditorTick);
-        DiscardEditorChanges();
-        return;
-    }
-    // A change that raced the last close may still wait; the new controls start from the current
-    // values instead.
-    DiscardEditorChanges();
-    {
-        std::lock_guard<std::mutex> lock(mEditorMutex);
-        mEditorControls = controls;
-    }
-    mEditorOpen.Set(true);
-    timer.Subscribe(mEditorTick);
-}
-
-void IPlugAAX::SendParamValuesToEditor()
-{
-    std::lock_guard<std::mutex> lock(mEditorMutex);
-    if (mEditorControls)
-        mEditorControls->OnParamValuesRestored();
-}
-
-void IPlugAAX::DeliverEditorChanges()
-{
-    std::lock_guard<std::mutex> lock(mEditorMutex);
-    EditorParamQueue::Change change;
-    while (mEditorQueue.Pop(change))
-    {
-        if (mEditorControls)
-            mEditorControls->SetParamValueFromHost(change.paramIdx, change.value);
-    }
-}
-
-void IPlugAAX::DiscardEditorChanges()
-{
-    EditorParamQueue::Change change;
-    while (mEditorQueue.Pop(change))
-    {
-    }
-}
-
 AAXResult IPlugAAX::SetControlHighlightInfo(const char* id, bool highlighted, int color)
 {
-    std::lock_guard<std::mutex> lock(mEditorMutex);
-    if (!mEditorControls)
-        return kAAXErrorInvalidParameterID;
     const int position = mHostParameters.Find(id);
     if (position < 0)
         return kAAXErrorInvalidParameterID;
     const int paramIdx = mHostParameters.Parameters()[static_cast<std::size_t>(position)].paramIdx;
     if (!ValidIndex(paramIdx))
         return kAAXErrorInvalidParameterID; // the master bypass has no control of ours
-    mEditorControls->SetParamHighlight(paramIdx, highlighted, color);
-    return kAAXSuccess;
+    // Without an open editor there are no controls to highlight.
+    return HighlightEditorControls(paramIdx, highlighted, color) ? kAAXSuccess : kAAXErrorInvalidParameterID;
 }
 
 void IPlugAAX::AttachEditorView(AAXEditorView* view)
@@ -341,7 +316,7 @@ AAXResult IPlugAAX::GetChunkSize(std::int32_t chunkID, std::uint32_t* size) cons
     *size = 0;
     if (chunkID != StateChunkID())
         return kAAXErrorInvalidChunkID;
-    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    const auto lock = LockWriters();
     ChunkBuffer state;
     if (!SaveState(state))
         return kAAXErrorOutOfMemory;
@@ -355,7 +330,7 @@ AAXResult IPlugAAX::GetChunk(std::int32_t chunkID, AAXChunk* chunk) const
         return kAAXErrorNullArgument;
     if (chunkID != StateChunkID())
         return kAAXErrorInvalidChunkID;
-    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    const auto lock = LockWriters();
     ChunkBuffer state;
     if (!SaveState(state))
     {
@@ -385,7 +360,7 @@ AAXResult IPlugAAX::SetChunk(std::int32_t chunkID, const AAXChunk* chunk)
     if (!CopyReadableBytes(*chunk, state))
         return kAAXErrorOutOfMemory;
     // Every value the restore sets, announces and passes to the host stays together.
-    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    const auto lock = LockWriters();
     RestoreState(state);
     return kAAXSuccess;
 }
@@ -405,7 +380,7 @@ AAXResult IPlugAAX::CompareActiveChunk(const AAXChunk* chunk, bool* isEqual) con
         *isEqual = false;
         return kAAXErrorOutOfMemory;
     }
-    std::lock_guard<std::recursive_mutex> lock(mHostWriterMutex);
+    const auto lock = LockWriters();
     *isEqual = CompareStoredState(stored);
     return kAAXSuccess;
 }

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "framework/DrawScale.h"
-#include "framework/EditorParamQueue.h"
 #include "framework/IPlugInstance.h"
 #include "framework/RelaxedAtomic.h"
-#include "framework/SharedTimer.h"
 #include "framework/aax/AAXChunk.h"
 #include "framework/aax/AAXController.h"
 #include "framework/aax/AAXEditorView.h"
@@ -13,9 +11,10 @@
 #include "framework/aax/AAXResult.h"
 #include "framework/aax/AAXViewSize.h"
 
+#include <atomic>
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -24,6 +23,8 @@ namespace dyx
 
 // The plug-in base for the AAX-shaped host binding: the format-neutral instance with what an AAX
 // host calls besides (initialisation, parameters by identifier, chunks, the view, the master bypass).
+// The work every format shares (a change's limiting, storing and announcing, the editor hand-off,
+// the serialisation of writers) is the instance's; this class maps the host's calls onto it.
 class IPlugAAX : public IPlugInstance
 {
 public:
@@ -32,13 +33,9 @@ public:
     // The host assumed when the instance information names none.
     static constexpr const char* kDefaultHostName = "ProTools";
     // How often host changes waiting for an open editor are handed over.
-    static constexpr std::chrono::milliseconds kEditorTimerPeriod = SharedTimer::kEditorPeriod;
+    static constexpr std::chrono::milliseconds kEditorTimerPeriod = EditorLink::kPeriod;
 
-    // An instance costs no thread: host changes reach an editor through the process's shared timer,
-    // which runs only while some instance has its editor open.
     IPlugAAX(const InstanceInfo& info, const Config& config);
-    // Leaves the shared timer before anything a tick uses goes away.
-    ~IPlugAAX() override;
 
     const InstanceInfo& GetInstanceInfo() const { return mInstanceInfo; }
 
@@ -56,7 +53,8 @@ public:
     const AAXParameterRegistry& HostParameters() const { return mHostParameters; }
     // A change from the host (automation, a control surface, the host's own editor). Unknown IDs
     // yield kAAXErrorInvalidParameterID and a NaN kAAXErrorInvalidParameterValue, changing nothing;
-    // values outside 0..1 count as the nearer end.
+    // values outside 0..1 count as the nearer end. The host's answer to the editor's own value
+    // request (EditorGestureValue) only updates the host's copy: the editor applied it already.
     AAXResult UpdateParameterNormalizedValue(const char* id, double normalised);
     AAXResult GetParameterNormalizedValue(const char* id, double* normalised) const;
 
@@ -77,26 +75,12 @@ public:
     // Tells the host first, so that it never runs with a latency the plug-in has already changed.
     void ReportLatency(int latency) override;
 
-    // The editor's window opens (controls) or closes (nullptr), on the user-interface thread. While it
-    // is open, host changes are queued for it and the process's shared timer hands them over every
-    // kEditorTimerPeriod; the first open editor in the process starts that timer, the last to close
-    // stops it. Opening starts from an empty queue (the controls show the parameters' current values
-    // when they are made), closing discards what waits. Once it returns with nullptr, no call
-    // reaches the old controls.
-    void AttachEditorControls(EditorControls* controls) override;
-    // The editor's gestures, as the host's touch, value request and release (results as above).
+    // The editor's gestures, as the host's touch, value request and release (results as above). The
+    // value is applied here as a change from the user interface, once: the host's answer to the
+    // request is recognised and not applied again.
     void BeginEditorGesture(int paramIdx) override { BeginInformHostOfParamChange(paramIdx); }
-    void EditorGestureValue(int paramIdx, double normalised) override
-    {
-        InformHostOfParamChange(paramIdx, normalised);
-    }
+    void EditorGestureValue(int paramIdx, double normalised) override;
     void EndEditorGesture(int paramIdx) override { EndInformHostOfParamChange(paramIdx); }
-    bool IsEditorOpen() const { return mEditorOpen.Get(); }
-    // After a restore the open editor is told to read every value again (not through the queue,
-    // which holds the host's own changes and may be full).
-    void SendParamValuesToEditor() override;
-    // Host changes waiting for the open editor.
-    std::size_t PendingEditorChanges() const { return mEditorQueue.Size(); }
     // The host's highlight of a parameter's controls; kAAXErrorInvalidParameterID without an open
     // editor or for an ID that has no controls.
     AAXResult SetControlHighlightInfo(const char* id, bool highlighted, int color);
@@ -130,21 +114,8 @@ private:
     // The host's identifier of a parameter an editor gesture names; nullptr when the host never
     // registered it or is not yet there to be told.
     const char* GestureID(int paramIdx) const;
-    // The shared timer's work: every waiting change goes to the open editor's controls.
-    void DeliverEditorChanges();
-    void DiscardEditorChanges();
-
-    // The instance as the shared timer knows it. A member rather than a base, so that what the
-    // timer's thread calls never changes while the plug-in object is being destroyed.
-    class EditorTick final : public SharedTimer::Client
-    {
-    public:
-        explicit EditorTick(IPlugAAX& plug) : mPlug(plug) {}
-        void OnTimerTick() override { mPlug.DeliverEditorChanges(); }
-
-    private:
-        IPlugAAX& mPlug;
-    };
+    // True once for the host's answer to the editor's last value request of this parameter.
+    bool IsEchoOfEditorValue(int paramIdx, double normalised);
 
     InstanceInfo mInstanceInfo;
     std::string mHostName;
@@ -160,20 +131,9 @@ private:
     // The host's master bypass, as the audio thread reads it.
     RelaxedAtomic<bool> mMasterBypass{false};
 
-    // Serialises the host-side writers of parameter values (host changes, restores, and the chunk
-    // reads that must not see half a restore), so that the host's value, the parameter and the
-    // plug-in's cached value end as one. Never taken on the audio thread, which reads single words.
-    // Recursive because a plug-in's change hook may itself pass a change to the host, which comes
-    // straight back on the same thread. Taken before mEditorMutex when both are needed, never after.
-    mutable std::recursive_mutex mHostWriterMutex;
-
-    EditorParamQueue mEditorQueue;
-    RelaxedAtomic<bool> mEditorOpen{false};
-    // Guards the editor's controls against closing while the timer or a highlight is using them;
-    // never taken on the audio thread.
-    std::mutex mEditorMutex;
-    EditorControls* mEditorControls = nullptr;
-    EditorTick mEditorTick{*this};
+    // By parameter index: the normalised value the editor last asked the host for and the host has
+    // not answered yet, else NaN. Written on the user-interface thread, taken by the host's answer.
+    std::unique_ptr<std::atomic<double>[]> mEditorValueRequests;
     // Guards the open view against closing while a host thread reads or resizes it.
     // Recursive: a resize on the user-interface thread asks the host, which may ask the view size back.
     mutable std::recursive_mutex mEditorViewMutex;

@@ -2,7 +2,7 @@
 
 #include "plugin/DYX.h"
 #include "ui/graphics/CairoBackend.h"
-#include "ui/graphics/EditorDelegate.h"
+#include "ui/graphics/GraphicsPlugLink.h"
 #include "ui/graphics/IGraphics.h"
 #include "ui/graphics/PlatformWindow.h"
 
@@ -59,7 +59,7 @@ struct DelegateEvent
 
 // A plug-in side that records everything and takes presses only when told to; the parameters are
 // DYX's own and take the values the editor sends.
-class RecordingDelegate : public EditorDelegate
+class RecordingDelegate : public GraphicsPlugLink
 {
 public:
     explicit RecordingDelegate(DYX& plug) : mPlug(plug) {}

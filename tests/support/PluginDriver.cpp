@@ -14,8 +14,7 @@ PluginDriver::PluginDriver(double sampleRate)
 
 void PluginDriver::Set(int paramIdx, double value)
 {
-    plugin.GetParam(paramIdx)->SetValue(value);
-    plugin.OnParamChange(paramIdx, ParamSource::kHost);
+    plugin.ChangeParam(paramIdx, ParamValue::Real(value), ParamSource::kHost);
 }
 
 PluginDriver::Output PluginDriver::Render(const std::vector<double>& left, const std::vector<double>& right,

@@ -196,16 +196,11 @@ int BackgroundProgram::Stop(std::chrono::milliseconds grace)
     if (mPid <= 0 || mReaped)
         return mExitStatus;
     CloseInput();
-    const auto waitUntil = [this](std::chrono::steady_clock::time_point end)
-    {
-        while (!Exited() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    };
-    waitUntil(std::chrono::steady_clock::now() + grace);
-    if (!Exited())
+    const auto exited = [this] { return Exited(); };
+    if (!PollUntil(exited, grace, std::chrono::milliseconds(20)))
     {
         ::kill(-mPid, SIGTERM);
-        waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(3));
+        PollUntil(exited, std::chrono::seconds(3), std::chrono::milliseconds(20));
     }
     // Whatever the program started in its group goes too.
     ::kill(-mPid, SIGKILL);

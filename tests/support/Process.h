@@ -1,9 +1,10 @@
 #pragma once
 
+#include "tests/support/Polling.h"
+
 #include <chrono>
 #include <string>
 #include <sys/types.h>
-#include <thread>
 #include <vector>
 
 namespace dyx::test
@@ -69,15 +70,8 @@ private:
 template <typename Predicate>
 bool BackgroundProgram::WaitFor(Predicate ready, std::chrono::milliseconds timeout)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (true)
-    {
-        if (ready(Output()))
-            return true;
-        if (std::chrono::steady_clock::now() > end || !Running())
-            return ready(Output());
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    PollUntil([&] { return ready(Output()) || !Running(); }, timeout, std::chrono::milliseconds(50));
+    return ready(Output());
 }
 
 } // namespace dyx::test

@@ -1,5 +1,7 @@
 #include "tests/support/XvfbServer.h"
 
+#include "tests/support/Polling.h"
+
 #include <X11/Xlib.h>
 
 #include <csignal>
@@ -11,6 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -33,18 +37,6 @@ pid_t Spawn(const std::vector<std::string>& args, const posix_spawn_file_actions
 }
 
 } // namespace
-
-int RunProgram(const std::vector<std::string>& args)
-{
-    const pid_t pid = Spawn(args, nullptr);
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-    {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 XvfbServer::XvfbServer(int width, int height)
 {
@@ -73,17 +65,20 @@ XvfbServer::XvfbServer(int width, int height)
         return;
     }
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 200) <= 0)
-            continue;
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
-    }
+    // One character at a time up to the newline (or the pipe's end, when Xvfb gave up).
+    PollUntil(
+        [&]
+        {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0)
+                return false;
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                return true;
+            number += c;
+            return false;
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(0));
     close(fds[0]);
     if (number.empty())
     {

@@ -3,7 +3,6 @@
 #include <sys/types.h>
 
 #include <string>
-#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -43,8 +42,5 @@ private:
 
 // What a window manager's close button sends: WM_DELETE_WINDOW to `window`, flushed.
 void SendWindowManagerClose(Display* display, unsigned long window);
-
-// Runs a program found on PATH with these arguments and waits for it; its exit status, or -1.
-int RunProgram(const std::vector<std::string>& args);
 
 } // namespace dyx::test

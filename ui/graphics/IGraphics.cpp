@@ -15,7 +15,7 @@
 namespace dyx
 {
 
-IGraphics::IGraphics(EditorDelegate& delegate, int width, int height, int fps, float drawScale,
+IGraphics::IGraphics(GraphicsPlugLink& delegate, int width, int height, int fps, float drawScale,
                      std::unique_ptr<DrawingBackend> backend)
     : mDelegate(delegate), mBackend(std::move(backend)), mWidth(width), mHeight(height), mFPS(fps),
       mDrawScale(drawScale), mDefaultWidth(width), mDefaultHeight(height), mDefaultDrawScale(drawScale)

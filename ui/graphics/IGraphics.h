@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/graphics/DrawingBackend.h"
-#include "ui/graphics/EditorDelegate.h"
+#include "ui/graphics/GraphicsPlugLink.h"
 #include "ui/graphics/IBitmap.h"
 #include "ui/graphics/IColor.h"
 #include "ui/graphics/IControl.h"
@@ -51,13 +51,13 @@ class IGraphics
 {
 public:
     // Sizes in logical units; frames per second of the display tick; initial draw scale.
-    IGraphics(EditorDelegate& delegate, int width, int height, int fps, float drawScale,
+    IGraphics(GraphicsPlugLink& delegate, int width, int height, int fps, float drawScale,
               std::unique_ptr<DrawingBackend> backend);
     ~IGraphics();
     IGraphics(const IGraphics&) = delete;
     IGraphics& operator=(const IGraphics&) = delete;
 
-    EditorDelegate& GetDelegate() const { return mDelegate; }
+    GraphicsPlugLink& GetDelegate() const { return mDelegate; }
     DrawingBackend& GetBackend() const { return *mBackend; }
     // The window the editor is shown in; nullptr (the default) when drawn off screen.
     void SetPlatformWindow(PlatformWindow* window);
@@ -168,7 +168,7 @@ private:
     void BeginGesture(int paramIdx);
     void EndGesture();
 
-    EditorDelegate& mDelegate;
+    GraphicsPlugLink& mDelegate;
     std::unique_ptr<DrawingBackend> mBackend;
     PlatformWindow mNoWindow;
     PlatformWindow* mWindow = &mNoWindow;

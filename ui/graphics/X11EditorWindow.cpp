@@ -323,10 +323,13 @@ void X11EditorWindow::ProcessEvents(IGraphics& graphics)
     }
 }
 
+float X11EditorWindow::Logical(int pixels) const
+{
+    return static_cast<float>(pixels / PixelsPerUnit());
+}
+
 void X11EditorWindow::HandleEvent(IGraphics& graphics, const XEvent& event)
 {
-    const double k = PixelsPerUnit();
-    const auto logical = [k](int v) { return static_cast<float>(v / k); };
     switch (event.type)
     {
     case PropertyNotify:
@@ -347,69 +350,24 @@ void X11EditorWindow::HandleEvent(IGraphics& graphics, const XEvent& event)
         Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
         break;
     case ButtonPress:
-    {
-        const XButtonEvent& b = event.xbutton;
-        mLastX = b.x;
-        mLastY = b.y;
-        if (b.button == Button4 || b.button == Button5)
-        {
-            graphics.OnMouseWheel(logical(b.x), logical(b.y), ModifiersOf(b.state, 0),
-                                  b.button == Button4 ? 1 : -1);
-            break;
-        }
-        if (b.button != Button1 && b.button != Button3)
-            break;
-        const IMouseMod mod = ModifiersOf(b.state, b.button);
-        const bool isDouble = b.button == Button1 && mHavePress && !mLastPressWasDouble &&
-                              b.time - mLastPressTime <= static_cast<unsigned long>(mDoubleClickMs) &&
-                              std::abs(b.x - mLastPressX) <= kDoubleClickSlop &&
-                              std::abs(b.y - mLastPressY) <= kDoubleClickSlop;
-        if (b.button == Button1)
-        {
-            mHavePress = true;
-            mLastPressTime = b.time;
-            mLastPressX = b.x;
-            mLastPressY = b.y;
-            mLastPressWasDouble = isDouble;
-        }
-        if (isDouble)
-            graphics.OnMouseDblClick(logical(b.x), logical(b.y), mod);
-        else
-            graphics.OnMouseDown(logical(b.x), logical(b.y), mod);
+        HandleButtonPress(graphics, event);
         break;
-    }
     case ButtonRelease:
     {
         const XButtonEvent& b = event.xbutton;
         if (b.button != Button1 && b.button != Button3)
             break;
-        graphics.OnMouseUp(logical(b.x), logical(b.y), ModifiersOf(b.state, b.button));
+        graphics.OnMouseUp(Logical(b.x), Logical(b.y), ModifiersOf(b.state, b.button));
         break;
     }
     case MotionNotify:
-    {
-        const XMotionEvent& m = event.xmotion;
-        const int dx = m.x - mLastX;
-        const int dy = m.y - mLastY;
-        mLastX = m.x;
-        mLastY = m.y;
-        if (m.state & (Button1Mask | Button3Mask))
-        {
-            if (dx != 0 || dy != 0)
-                graphics.OnMouseDrag(logical(m.x), logical(m.y), logical(dx), logical(dy),
-                                     ModifiersOf(m.state, 0));
-        }
-        else
-        {
-            graphics.OnMouseOver(logical(m.x), logical(m.y), ModifiersOf(m.state, 0));
-        }
+        HandleMotion(graphics, event);
         break;
-    }
     case EnterNotify:
         mLastX = event.xcrossing.x;
         mLastY = event.xcrossing.y;
         if (!(event.xcrossing.state & (Button1Mask | Button3Mask)))
-            graphics.OnMouseOver(logical(event.xcrossing.x), logical(event.xcrossing.y),
+            graphics.OnMouseOver(Logical(event.xcrossing.x), Logical(event.xcrossing.y),
                                  ModifiersOf(event.xcrossing.state, 0));
         break;
     case LeaveNotify:
@@ -419,6 +377,57 @@ void X11EditorWindow::HandleEvent(IGraphics& graphics, const XEvent& event)
         break;
     default:
         break;
+    }
+}
+
+void X11EditorWindow::HandleButtonPress(IGraphics& graphics, const XEvent& event)
+{
+    const XButtonEvent& b = event.xbutton;
+    mLastX = b.x;
+    mLastY = b.y;
+    if (b.button == Button4 || b.button == Button5)
+    {
+        graphics.OnMouseWheel(Logical(b.x), Logical(b.y), ModifiersOf(b.state, 0),
+                              b.button == Button4 ? 1 : -1);
+        return;
+    }
+    if (b.button != Button1 && b.button != Button3)
+        return;
+    const IMouseMod mod = ModifiersOf(b.state, b.button);
+    const bool isDouble = b.button == Button1 && mHavePress && !mLastPressWasDouble &&
+                          b.time - mLastPressTime <= static_cast<unsigned long>(mDoubleClickMs) &&
+                          std::abs(b.x - mLastPressX) <= kDoubleClickSlop &&
+                          std::abs(b.y - mLastPressY) <= kDoubleClickSlop;
+    if (b.button == Button1)
+    {
+        mHavePress = true;
+        mLastPressTime = b.time;
+        mLastPressX = b.x;
+        mLastPressY = b.y;
+        mLastPressWasDouble = isDouble;
+    }
+    if (isDouble)
+        graphics.OnMouseDblClick(Logical(b.x), Logical(b.y), mod);
+    else
+        graphics.OnMouseDown(Logical(b.x), Logical(b.y), mod);
+}
+
+void X11EditorWindow::HandleMotion(IGraphics& graphics, const XEvent& event)
+{
+    const XMotionEvent& m = event.xmotion;
+    const int dx = m.x - mLastX;
+    const int dy = m.y - mLastY;
+    mLastX = m.x;
+    mLastY = m.y;
+    if (m.state & (Button1Mask | Button3Mask))
+    {
+        if (dx != 0 || dy != 0)
+            graphics.OnMouseDrag(Logical(m.x), Logical(m.y), Logical(dx), Logical(dy),
+                                 ModifiersOf(m.state, 0));
+    }
+    else
+    {
+        graphics.OnMouseOver(Logical(m.x), Logical(m.y), ModifiersOf(m.state, 0));
     }
 }
 

@@ -67,9 +67,15 @@ private:
     // Requests still mean something: the window exists and the connection lives.
     bool Usable() const;
     double PixelsPerUnit() const;
+    // A position in the window's pixels, in the editor's units.
+    float Logical(int pixels) const;
     void MakeTopLevel(const char* title);
     void SetSizeHints();
     void HandleEvent(IGraphics& graphics, const _XEvent& event);
+    // A press of the wheel, or of the left or right button, told apart from a double click.
+    void HandleButtonPress(IGraphics& graphics, const _XEvent& event);
+    // A drag while a button is held, a hover otherwise.
+    void HandleMotion(IGraphics& graphics, const _XEvent& event);
     void ShowCursor();
     double ReadResourceScale() const;
 

@@ -1,0 +1,67 @@
+# The layer table, cmake/layers.txt, read once: for each folder the library it builds and the layers
+# it uses. The layering test reads the same file (DYX_LAYER_TABLE) and holds every include to it.
+set(DYX_LAYER_TABLE ${CMAKE_CURRENT_LIST_DIR}/layers.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DYX_LAYER_TABLE})
+
+set(DYX_LAYER_FOLDERS "")
+set(DYX_LAYER_LIBRARIES "")
+file(STRINGS ${DYX_LAYER_TABLE} rows)
+foreach(row IN LISTS rows)
+    string(REGEX REPLACE "#.*" "" row "${row}")
+    string(STRIP "${row}" row)
+    if(row STREQUAL "")
+        continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+    list(LENGTH fields length)
+    if(length LESS 2)
+        message(FATAL_ERROR "${DYX_LAYER_TABLE}: \"${row}\" names no library")
+    endif()
+    list(POP_FRONT fields folder library)
+    # Only rows before it: the table reads bottom first and can hold no loop.
+    foreach(used IN LISTS fields)
+        if(NOT used IN_LIST DYX_LAYER_FOLDERS)
+            message(FATAL_ERROR "${DYX_LAYER_TABLE}: ${folder} uses ${used}, which is no layer before it")
+        endif()
+    endforeach()
+    list(APPEND DYX_LAYER_FOLDERS ${folder})
+    list(APPEND DYX_LAYER_LIBRARIES ${library})
+    set(DYX_LAYER_LIBRARY_${folder} ${library})
+    set(DYX_LAYER_USES_${folder} ${fields})
+endforeach()
+
+# Links `target`, the library of the folder it is declared in, to the libraries of the layers that
+# folder uses (PUBLIC: whoever links a layer may include what it includes).
+function(dyx_link_layer target)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT folder IN_LIST DYX_LAYER_FOLDERS)
+        message(FATAL_ERROR "${folder} is not in the layer table ${DYX_LAYER_TABLE}")
+    endif()
+    if(NOT target STREQUAL "${DYX_LAYER_LIBRARY_${folder}}")
+        message(FATAL_ERROR "${folder} builds ${target}; the layer table ${DYX_LAYER_TABLE} names ${DYX_LAYER_LIBRARY_${folder}}")
+    endif()
+    foreach(used IN LISTS DYX_LAYER_USES_${folder})
+        target_link_libraries(${target} PUBLIC ${DYX_LAYER_LIBRARY_${used}})
+    endforeach()
+endfunction()
+
+# One static library per layer folder, its layer links from the table. DEPENDS names libraries
+# from outside the project only. Position-independent, since the LV2 modules link them. NOT_FUZZED
+# marks a layer no fuzz target reaches (drawing): it goes without the coverage hooks, which only
+# slow its tests down.
+function(dyx_add_layer target)
+    cmake_parse_arguments(LAYER "NOT_FUZZED" "" "SOURCES;DEPENDS" ${ARGN})
+    foreach(library IN LISTS LAYER_DEPENDS)
+        if(library IN_LIST DYX_LAYER_LIBRARIES)
+            message(FATAL_ERROR "${target}: ${library} is a layer; name it among the layers it uses in ${DYX_LAYER_TABLE}")
+        endif()
+    endforeach()
+    add_library(${target} STATIC ${LAYER_SOURCES})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    dyx_link_layer(${target})
+    target_link_libraries(${target} PUBLIC ${LAYER_DEPENDS} PRIVATE dyx_warnings)
+    if(NOT LAYER_NOT_FUZZED)
+        target_compile_options(${target} PRIVATE ${DYX_LAYER_COMPILE_OPTIONS})
+    endif()
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
