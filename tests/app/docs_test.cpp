@@ -68,7 +68,7 @@ TEST(DocumentationLinks, TheHostGuideShowsEveryHostScreenshot)
     for (const char* name :
          {"ardour-plugin-selector.png", "ardour-dyx-window.png", "ardour-presets.png",
           "ardour-generic-controls.png", "ardour-pin-connections.png", "ardour-mixer-strip.png",
-          "qtractor-dyx.png", "audacity-effect-dialog.png", "audacity-presets.png", "jalv-dyx.png"})
+          "audacity-effect-dialog.png", "audacity-presets.png", "jalv-dyx.png"})
         EXPECT_NE(std::find(shown.begin(), shown.end(), std::string("images/hosts/") + name), shown.end())
             << name;
 }

@@ -67,7 +67,7 @@ sleep 0.5
 shots_keys Right Return
 dialog=$(shots_wait_window '^DYX$' 30) || shots_fail "DYX's dialog did not open"
 # Tall enough for every control, the two outputs included.
-shots_move "$dialog" 500 100 600 670
+shots_move "$dialog" 500 60 600 760
 
 # "Presets & settings" > "Factory Presets", open.
 shots_click "$dialog" 80 20
