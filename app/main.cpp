@@ -9,6 +9,7 @@
 #include "app/commands/SnapshotCommand.h"
 #include "app/commands/StateCommand.h"
 #include "app/console/InterruptWatch.h"
+#include "app/curves/CurvesCommand.h"
 #include "framework/PlugFactory.h"
 
 #include <CLI/CLI.hpp>
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     dyx::AddSnapshotCommand(app);
     dyx::AddEditorCommand(app);
     dyx::AddResourcesCommand(app);
+    dyx::AddCurvesCommand(app);
 
     return dyx::RunCommandLine(app, argc, argv);
 }

@@ -36,6 +36,9 @@ public:
     virtual double MeterReading() const { return 0.; }
     virtual double MeterReadingForEditor() const { return 0.; }
     virtual double LastGainReductionDb() const { return 0.; }
+    // The deepest gain reduction of any sample of the last block, in dB (0 or negative), so that a
+    // reader polling at its own rate misses no peak. 0 for a plug-in without.
+    virtual double BlockDeepestGainReductionDb() const { return 0.; }
 
     // A binding that fades between the processed and the dry signal itself when the host switches the
     // plug-in off (LV2's enabled port) passes false: the plug-in's own power switch is then stored and

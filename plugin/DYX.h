@@ -47,6 +47,8 @@ public:
     double MeterReading() const override { return mMeterReading.Get(); }
     // The gain reduction of the last processed sample, in dB (0 or negative).
     double LastGainReductionDb() const override { return mPublishedGainReductionDb.Get(); }
+    // The deepest reduction of any sample of the last block, in dB (0 or negative; 0 in pass-through).
+    double BlockDeepestGainReductionDb() const override { return mPublishedDeepestReductionDb.Get(); }
     // How many blocks ended with state that had to be cleared (a NaN, an infinity or an outsized
     // value, which only garbage input leaves); a sane signal never adds to it.
     std::uint32_t StateRecoveries() const { return mStateRecoveries.Get(); }
@@ -166,6 +168,8 @@ private:
     double mMeterState = 1.;
     compressor mCompressor;
     double mGainReductionDb = 0.;
+    // The lowest mGainReductionDb of the block so far; published with the meter at its end.
+    double mBlockDeepestReductionDb = 0.;
     Biquad mScHighpass;
     Biquad mInBandpassL;
     Biquad mInBandpassR;
@@ -214,6 +218,7 @@ private:
     // Handed from the audio thread to the editor and the tools.
     RelaxedAtomic<double> mMeterReading{0.};
     RelaxedAtomic<double> mPublishedGainReductionDb{0.};
+    RelaxedAtomic<double> mPublishedDeepestReductionDb{0.};
     // Written by the audio thread only.
     RelaxedAtomic<std::uint32_t> mStateRecoveries{0};
 };

@@ -381,9 +381,12 @@ template <bool kWide> void DYX::GainAndMeter(int from, int to, const BlockSettin
     const double lineSlope = detector.LineSlope();
     const double quietBelow = QuietEnvelopeBound(detector, lineSlope);
     double gainReductionDb = 0.;
+    // The block's deepest reduction, for readers that poll at their own rate.
+    double deepest = mBlockDeepestReductionDb;
     auto gainAt = [&](int i)
     {
         gainReductionDb = GainReductionDb(detector, v.envelope[i], quietBelow, lineSlope);
+        deepest = gainReductionDb < deepest ? gainReductionDb : deepest;
         const double gain = gainReductionDb == 0. ? 1. : std::exp(gainReductionDb * kDbToLn);
         v.gain[i] = gain;
         return gain;
@@ -429,6 +432,7 @@ template <bool kWide> void DYX::GainAndMeter(int from, int to, const BlockSettin
         meter = follow(meter, on ? gain : 0.);
     }
     mCompressor = detector;
+    mBlockDeepestReductionDb = deepest;
     mMeterState = meter[0];
     mMeterValue = meter[0];
     mGainReductionDb = gainReductionDb;

@@ -5,6 +5,7 @@
 #include "plugin/ChainShared.h"
 #include "plugin/DYX.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dyx
@@ -43,6 +44,7 @@ void DYX::RenderSamples(sample** inputs, sample** outputs, int nFrames, const Bl
         // Detector and gain computer
         const double envelope = mCompressor.DYXCOMP::Process(detectorIn);
         mGainReductionDb = mCompressor.ComputeGainReduction(envelope);
+        mBlockDeepestReductionDb = std::min(mBlockDeepestReductionDb, mGainReductionDb);
 
         // Parameter follow-up: acts from the next sample on.
         ApplyDetectorSettings(s.attackMs, s.releaseMs, s.ratio, s.thresholdDb);

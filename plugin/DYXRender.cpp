@@ -25,6 +25,7 @@ void DYX::PublishMeter(double reading)
 {
     mMeterReading.Set(reading);
     mPublishedGainReductionDb.Set(mGainReductionDb);
+    mPublishedDeepestReductionDb.Set(mBlockDeepestReductionDb);
 }
 
 void DYX::PassThroughBlock(sample** inputs, sample** outputs, int nFrames)
@@ -35,6 +36,7 @@ void DYX::PassThroughBlock(sample** inputs, sample** outputs, int nFrames)
             outputs[c][i] = inputs[c][i];
     if (GetLatency() != 0)
         ReportLatency(0);
+    mBlockDeepestReductionDb = 0.;
     PublishMeter(0.);
 }
 
@@ -111,6 +113,7 @@ void DYX::RenderBlock(sample** inputs, sample** outputs, int nFrames)
     s.externalSidechain = sidechain == 1;
     const bool oversampled = s.oversampled;
 
+    mBlockDeepestReductionDb = 0.;
     if (mChainPath == ChainPath::kPlain)
     {
         RenderSamples(inputs, outputs, nFrames, s);

@@ -97,6 +97,8 @@ void DYX::ForgetProcessingHistory()
     mSidechainForBlock = -1;
     mMeterReading.Set(0.);
     mPublishedGainReductionDb.Set(0.);
+    mBlockDeepestReductionDb = 0.;
+    mPublishedDeepestReductionDb.Set(0.);
     mStateRecoveries.Set(0);
     // A new instance reports no latency until a block runs oversampled; this also empties the
     // host-bypass delay.

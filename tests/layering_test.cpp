@@ -105,6 +105,9 @@ TEST(Layering, TheTableAllowsDownwardIncludesOnly)
         {"bindings/lv2", "bindings/aax", false},   // across bindings
         {"bindings/lv2ui", "bindings/lv2", false}, // across bindings
         {"plugin", "nowhere", false},              // a folder outside the table
+        {"app/curves", "app/render", true},        // a room of the tool on the rooms below it
+        {"app/render", "app/curves", false},       // and never the other way
+        {"app", "app/curves", true},               // the tool's entry registers its command
     };
     ASSERT_FALSE(Layers().Empty()) << DYX_LAYER_TABLE;
     for (const Case& c : cases)

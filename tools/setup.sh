@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages DYX builds with; does nothing when they are all present.
+# setup.sh [build|test]: installs the Debian packages a job needs; does nothing when they are all
+# present. `build` is what building the tool, the LV2 bundle and the demo need (tools/main.sh);
+# `test`, the default, adds what the tests, the sanitizer trees and the benchmarks need (tools/test.sh).
 set -euo pipefail
 
-packages=(
+build_packages=(
     build-essential cmake ninja-build pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev nlohmann-json3-dev libsndfile1-dev libcairo2-dev fonts-dejavu-core
-    clang libclang-rt-14-dev clang-format
-    python3 groff-base man-db
-    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
-    ardour
-    libstb-dev libfreetype-dev
-    libx11-dev xvfb xdotool x11-apps x11-utils imagemagick
-    sox ffmpeg strace
+    libcli11-dev nlohmann-json3-dev libsndfile1-dev libcairo2-dev libfreetype-dev libx11-dev libstb-dev
+    fonts-dejavu-core lv2-dev
 )
+test_packages=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev clang-format
+    python3 groff-base man-db sox ffmpeg strace
+    liblilv-dev lilv-utils lv2file sordi jalv jackd2
+    ardour
+    xvfb xdotool x11-apps x11-utils imagemagick
+)
+
+case "${1:-test}" in
+build) packages=("${build_packages[@]}") ;;
+test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: setup.sh [build|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

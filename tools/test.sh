@@ -11,7 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-tools/setup.sh
+tools/setup.sh test
 
 jobs=$(nproc)
 TIMEFORMAT='-- %0R s wall, %0U s user, %0S s sys'
@@ -20,13 +20,13 @@ echo "== source format (clang-format)"
 time tools/format.sh --check
 
 echo "== optimised build (GCC)"
-time tools/build.sh build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON -DDYX_BUILD_BENCH=ON
+time tools/build.sh build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON -DDYX_BUILD_TESTS=ON -DDYX_BUILD_BENCH=ON
 echo "== optimised tests"
 time ctest --test-dir build-test --output-on-failure -j "$jobs" || { tools/failed-output.sh build-test; exit 1; }
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang: tool, tests, benchmarks, fuzz targets)"
 time tools/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON \
-    -DDYX_SANITIZE=address,undefined -DDYX_BUILD_FUZZ=ON -DDYX_BUILD_BENCH=ON
+    -DDYX_SANITIZE=address,undefined -DDYX_BUILD_FUZZ=ON -DDYX_BUILD_TESTS=ON -DDYX_BUILD_BENCH=ON
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer tests"
 # intercept_tls_get_addr=0: clang 14's leak checker guesses the size of a dlopen'ed module's thread
 # storage from the 16 bytes before it when the block lands 16 bytes past a page boundary (a header
@@ -65,7 +65,7 @@ time run_fuzzers
 
 echo "== ThreadSanitizer build (GCC, the threaded tests only)"
 time tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDYX_WERROR=ON -DDYX_SANITIZE=thread \
-    -DDYX_BUILD_BENCH=OFF -DDYX_BUILD_APP=OFF -DDYX_TESTS_THREADED_ONLY=ON
+    -DDYX_BUILD_TESTS=ON -DDYX_BUILD_BENCH=OFF -DDYX_BUILD_APP=OFF -DDYX_TESTS_THREADED_ONLY=ON
 echo "== ThreadSanitizer tests"
 time TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/dyx_tests --gtest_filter='*Threaded*'
 

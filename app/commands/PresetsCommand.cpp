@@ -142,10 +142,10 @@ void AddPresetsCommand(CLI::App& app)
         "the LV2 bundle. --export writes them as NAME.dyxstate files for dyx render --state and\n"
         "dyx state; an existing file is replaced only with --force, and then all of them together.\n"
         "--markdown renders each preset on its material (synthesised, the same every run) and prints\n"
-        "the table of the README with the measured average and peak gain reduction.");
+        "the user guide's preset table with the measured average and peak gain reduction.");
     auto* json = command->add_flag("--json", options->json, "Print a JSON array instead of a list");
     auto* markdown = command->add_flag("--markdown", options->markdown,
-                                       "Print the README's preset table, measuring every preset");
+                                       "Print the user guide's preset table, measuring every preset");
     auto* folder =
         command
             ->add_option("--export", options->exportFolder,

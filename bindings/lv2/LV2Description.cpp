@@ -1,5 +1,7 @@
 #include "bindings/lv2/LV2Description.h"
 
+#include "bindings/lv2/LV2BlockLevels.h"
+#include "bindings/lv2/LV2InlineDisplay.h"
 #include "bindings/lv2shared/LV2EditorBlockMessages.h"
 #include "bindings/lv2shared/LV2PortLayout.h"
 #include "bindings/lv2shared/LV2URIs.h"
@@ -24,9 +26,11 @@ constexpr const char* kPrefixes = "@prefix atom:   <http://lv2plug.in/ns/ext/ato
                                   "@prefix bufsz:  <http://lv2plug.in/ns/ext/buf-size#> .\n"
                                   "@prefix doap:   <http://usefulinc.com/ns/doap#> .\n"
                                   "@prefix foaf:   <http://xmlns.com/foaf/0.1/> .\n"
+                                  "@prefix idpy:   <http://harrisonconsoles.com/lv2/inlinedisplay#> .\n"
                                   "@prefix lv2:    <http://lv2plug.in/ns/lv2core#> .\n"
                                   "@prefix opts:   <http://lv2plug.in/ns/ext/options#> .\n"
                                   "@prefix patch:  <http://lv2plug.in/ns/ext/patch#> .\n"
+                                  "@prefix pg:     <http://lv2plug.in/ns/ext/port-groups#> .\n"
                                   "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
                                   "@prefix pset:   <http://lv2plug.in/ns/ext/presets#> .\n"
                                   "@prefix rdf:    <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
@@ -41,15 +45,19 @@ struct Plugin
 {
     LV2Variant variant;
     const char* uri;
-    const char* comment; // what a host shows as the plug-in's description
+    const char* comment;   // what a host shows as the plug-in's description
+    const char* shortDesc; // one line for lists
+    const char* groupStem; // the port groups' names start with it: "stereo_in", "stereo_out", ...
 };
 
 constexpr Plugin kPlugins[] = {
     {LV2Variant::kMono, kLV2MonoURI,
-     "A VU-style feed-forward compressor for mono tracks, with a side-chain input. "},
+     "A VU-style feed-forward compressor for mono tracks, with a side-chain input. ",
+     "VU-style feed-forward compressor, mono", "mono"},
     {LV2Variant::kStereo, kLV2StereoURI,
      "A VU-style feed-forward compressor for stereo tracks and buses, with a side-chain input; both channels "
-     "share one detector. "},
+     "share one detector. ",
+     "VU-style feed-forward compressor, stereo", "stereo"},
 };
 
 std::string Quoted(const std::string& text)
@@ -97,6 +105,13 @@ const char* UnitForLabel(const char* label)
     return "";
 }
 
+// The maker, with the site where users find it.
+std::string Maintainer(const IPluginBase& plugin)
+{
+    return "[ a foaf:Organization ; foaf:name " + Quoted(plugin.GetMfrName()) + " ; foaf:homepage <" +
+           kLV2MakerHomePage + "> ]";
+}
+
 std::string PluginName(const IPluginBase& plugin, LV2Variant variant)
 {
     const std::string name = plugin.GetPluginName();
@@ -137,6 +152,13 @@ std::string PortComment(const IPluginBase& plugin, LV2PortLayout::PortKind kind)
         return std::string("Messages from ") + plugin.GetPluginName() + "'s own editor (its size and scale).";
     case Kind::kEditorOutput:
         return std::string("Messages to ") + plugin.GetPluginName() + "'s own editor (its size and scale).";
+    case Kind::kGainReduction:
+        return "The compressor's gain reduction in dB: the deepest of the block (0 without reduction, "
+               "negative while it compresses, 0 while switched off), so a view that polls misses no peak.";
+    case Kind::kInputLevel:
+        return "The peak level of the main input over the block, in dBFS (the minimum for silence).";
+    case Kind::kOutputLevel:
+        return "The peak level of the output over the block, in dBFS (the minimum for silence).";
     case Kind::kParameter:
         break;
     }
@@ -201,7 +223,66 @@ void WriteParameterPort(std::ostringstream& out, const IParam& param, bool enabl
         out << "        units:unit " << unit << " ;\n";
 }
 
-void WritePort(std::ostringstream& out, const IPluginBase& plugin, const LV2PortLayout::Port& port, int index,
+std::string GroupURI(const Plugin& p, const char* role)
+{
+    return std::string(kLV2URIPrefix) + p.groupStem + "_" + role;
+}
+
+// The port groups: the main inputs and outputs as one stereo (or mono) group each, the side-chain
+// input as a group of its own that is the side-chain of the main input group.
+void WritePortGroups(std::ostringstream& out, const Plugin& p)
+{
+    const bool stereo = p.variant == LV2Variant::kStereo;
+    const char* kind = stereo ? "pg:StereoGroup" : "pg:MonoGroup";
+    const std::string name = stereo ? "Stereo" : "Mono";
+    out << "\n<" << GroupURI(p, "in") << ">\n"
+        << "    a " << kind << ", pg:InputGroup ;\n"
+        << "    lv2:symbol " << Quoted(std::string(p.groupStem) + "_in") << " ;\n"
+        << "    rdfs:label " << Quoted(name + " In") << " .\n"
+        << "\n<" << GroupURI(p, "out") << ">\n"
+        << "    a " << kind << ", pg:OutputGroup ;\n"
+        << "    lv2:symbol " << Quoted(std::string(p.groupStem) + "_out") << " ;\n"
+        << "    rdfs:label " << Quoted(name + " Out") << " ;\n"
+        << "    pg:source <" << GroupURI(p, "in") << "> .\n"
+        << "\n<" << GroupURI(p, "sidechain") << ">\n"
+        << "    a pg:MonoGroup, pg:InputGroup ;\n"
+        << "    lv2:symbol " << Quoted(std::string(p.groupStem) + "_sidechain") << " ;\n"
+        << "    rdfs:label \"Sidechain\" ;\n"
+        << "    pg:sideChainOf <" << GroupURI(p, "in") << "> .\n";
+}
+
+// An audio port's group and its role in it: left and right of a stereo group, centre of a mono one.
+void WriteGroupMembership(std::ostringstream& out, const Plugin& p, const LV2PortLayout& layout,
+                          const LV2PortLayout::Port& port, int index)
+{
+    using Kind = LV2PortLayout::PortKind;
+    const char* group = nullptr;
+    int channel = 0;
+    switch (port.kind)
+    {
+    case Kind::kAudioInput:
+        group = "in";
+        channel = index - layout.MainInputPort(0);
+        break;
+    case Kind::kAudioOutput:
+        group = "out";
+        channel = index - layout.OutputPort(0);
+        break;
+    case Kind::kSidechainInput:
+        group = "sidechain";
+        break;
+    default:
+        return;
+    }
+    const char* role = layout.MainChannels() == 1 || port.kind == Kind::kSidechainInput ? "pg:center"
+                       : channel == 0                                                   ? "pg:left"
+                                                                                        : "pg:right";
+    out << "        pg:group <" << GroupURI(p, group) << "> ;\n"
+        << "        lv2:designation " << role << " ;\n";
+}
+
+void WritePort(std::ostringstream& out, const IPluginBase& plugin, const Plugin& p,
+               const LV2PortLayout& layout, const LV2PortLayout::Port& port, int index,
                const LV2DescriptionOptions& options)
 {
     using Kind = LV2PortLayout::PortKind;
@@ -225,6 +306,7 @@ void WritePort(std::ostringstream& out, const IPluginBase& plugin, const LV2Port
                                                 : PortComment(plugin, port.kind))
         << " ;\n";
 
+    WriteGroupMembership(out, p, layout, port, index);
     switch (port.kind)
     {
     case Kind::kSidechainInput:
@@ -245,6 +327,19 @@ void WritePort(std::ostringstream& out, const IPluginBase& plugin, const LV2Port
             << "        lv2:maximum 1.0 ;\n"
             << "        lv2:default 0.0 ;\n"
             << "        units:unit units:coef ;\n";
+        break;
+    case Kind::kGainReduction:
+        out << "        lv2:minimum " << Decimal(LV2BlockLevels::kGainReductionFloorDb) << " ;\n"
+            << "        lv2:maximum 0.0 ;\n"
+            << "        lv2:default 0.0 ;\n"
+            << "        units:unit units:db ;\n";
+        break;
+    case Kind::kInputLevel:
+    case Kind::kOutputLevel:
+        out << "        lv2:minimum " << Decimal(LV2BlockLevels::kLevelFloorDb) << " ;\n"
+            << "        lv2:maximum " << Decimal(LV2BlockLevels::kLevelTopDb) << " ;\n"
+            << "        lv2:default " << Decimal(LV2BlockLevels::kLevelFloorDb) << " ;\n"
+            << "        units:unit units:db ;\n";
         break;
     case Kind::kEditorInput:
     case Kind::kEditorOutput:
@@ -327,37 +422,52 @@ std::string WriteLV2Manifest(const IPluginBase& plugin, const LV2DescriptionOpti
     return out.str();
 }
 
+LV2Version LV2VersionOf(int vendorVersion)
+{
+    const int major = (vendorVersion >> 16) & 0xFFFF;
+    const int minor = (vendorVersion >> 8) & 0xFF;
+    const int patch = vendorVersion & 0xFF;
+    return {2 * major, 2 * (256 * minor + patch)};
+}
+
 std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2DescriptionOptions& options)
 {
-    const int version = plugin.GetPluginVersion();
+    const LV2Version version = LV2VersionOf(plugin.GetPluginVersion());
     const std::string summary = plugin.GetProductText().summary;
     std::ostringstream out;
     out << kPrefixes;
+    // The inline display's names, so that tools that read this file know what they are.
+    out << "\nidpy:interface a lv2:ExtensionData .\n"
+        << "idpy:queue_draw a lv2:Feature .\n";
     for (const Plugin& p : kPlugins)
     {
         const LV2PortLayout layout(p.variant, plugin);
         out << "\n<" << p.uri << ">\n"
             << "    a lv2:Plugin, doap:Project, lv2:CompressorPlugin ;\n"
             << "    doap:name " << Quoted(PluginName(plugin, p.variant)) << " ;\n"
+            << "    doap:shortdesc " << Quoted(p.shortDesc) << " ;\n"
             << "    rdfs:comment " << Quoted(p.comment + summary) << " ;\n"
             << "    doap:license <" << kLV2License << "> ;\n"
             << "    lv2:project <" << kLV2ProjectURI << "> ;\n"
-            << "    doap:maintainer [ foaf:name " << Quoted(plugin.GetMfrName()) << " ] ;\n"
+            << "    doap:maintainer " << Maintainer(plugin) << " ;\n"
             << "    doap:release [ a doap:Version ; doap:revision " << Quoted(plugin.GetPluginVersionString())
             << " ] ;\n"
-            << "    lv2:minorVersion " << ((version >> 8) & 0xFF) << " ;\n"
-            << "    lv2:microVersion " << (version & 0xFF) << " ;\n"
-            << "    lv2:optionalFeature lv2:hardRTCapable, urid:map, opts:options, bufsz:boundedBlockLength "
-               ";\n"
+            << "    lv2:minorVersion " << version.minor << " ;\n"
+            << "    lv2:microVersion " << version.micro << " ;\n"
+            << "    lv2:optionalFeature lv2:hardRTCapable, urid:map, opts:options, bufsz:boundedBlockLength, "
+               "state:threadSafeRestore, idpy:queue_draw ;\n"
             << "    opts:supportedOption bufsz:maxBlockLength ;\n"
-            << "    lv2:extensionData state:interface ;\n"
+            << "    lv2:extensionData state:interface, idpy:interface ;\n"
             << "    ui:ui <" << kLV2UIURI << "> ;\n"
+            << "    pg:mainInput <" << GroupURI(p, "in") << "> ;\n"
+            << "    pg:mainOutput <" << GroupURI(p, "out") << "> ;\n"
             << "    lv2:port\n";
         for (int i = 0; i < layout.PortCount(); ++i)
         {
-            WritePort(out, plugin, layout.Ports()[static_cast<std::size_t>(i)], i, options);
+            WritePort(out, plugin, p, layout, layout.Ports()[static_cast<std::size_t>(i)], i, options);
             out << (i + 1 < layout.PortCount() ? " ,\n" : " .\n");
         }
+        WritePortGroups(out, p);
     }
     WriteUIDescription(out, plugin);
     // Both plug-ins belong to one project; its home page can name only one resource.
@@ -366,7 +476,7 @@ std::string WriteLV2Descriptions(const IPluginBase& plugin, const LV2Description
         << "    doap:name " << Quoted(plugin.GetPluginName()) << " ;\n"
         << "    doap:homepage <" << kLV2HomePage << "> ;\n"
         << "    doap:license <" << kLV2License << "> ;\n"
-        << "    doap:maintainer [ foaf:name " << Quoted(plugin.GetMfrName()) << " ] .\n";
+        << "    doap:maintainer " << Maintainer(plugin) << " .\n";
     return out.str();
 }
 

@@ -23,6 +23,17 @@ struct LV2DescriptionOptions
     std::string enabledName = "Power";
 };
 
+// LV2's version of a release: an even minor and an even micro version (odd ones, and a minor version
+// of 0, mark development versions). Tied to the plug-in's version major.minor.patch: minor = 2 x
+// major, micro = 2 x (256 x minor + patch), so every release of the project is a release here and
+// a later one always compares greater.
+struct LV2Version
+{
+    int minor;
+    int micro;
+};
+LV2Version LV2VersionOf(int vendorVersion);
+
 // manifest.ttl: both plug-ins, their binary and where their descriptions are; the user interface
 // and its binary when there is one; every factory preset and its file when the bundle has them.
 std::string WriteLV2Manifest(const IPluginBase& plugin, const LV2DescriptionOptions& options);

@@ -81,11 +81,26 @@ LV2_State_Status Restore(LV2_Handle instance, LV2_State_Retrieve_Function retrie
     }
 }
 
+LV2InlineDisplayImageSurface* RenderInlineDisplay(LV2_Handle instance, uint32_t maxWidth, uint32_t maxHeight)
+{
+    try
+    {
+        return Self(instance)->RenderInlineDisplay(maxWidth, maxHeight);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
 const void* ExtensionData(const char* uri)
 {
     static const LV2_State_Interface state = {Save, Restore};
+    static const LV2InlineDisplayInterface inlineDisplay = {RenderInlineDisplay};
     if (uri && std::strcmp(uri, LV2_STATE__interface) == 0)
         return &state;
+    if (uri && std::strcmp(uri, kLV2InlineDisplayInterfaceURI) == 0)
+        return &inlineDisplay;
     return nullptr;
 }
 

@@ -27,6 +27,10 @@ std::unique_ptr<LV2Instance> LV2Instance::Create(LV2Variant variant, double samp
 
     std::unique_ptr<LV2Instance> instance(new LV2Instance(variant, sampleRate, std::move(plug)));
     instance->ReadFeatures(features);
+    instance->mInlineDisplay =
+        std::make_unique<LV2InlineDisplay>(static_cast<const LV2InlineDisplayQueueDraw*>(
+                                               FindLV2Feature(features, kLV2InlineDisplayQueueDrawURI)),
+                                           sampleRate);
     // Every buffer is sized here, off the audio thread: for the host's promised maximum, or for a
     // generous length when it promises none. Longer blocks are still processed, in slices. The
     // cached values already hold the parameters' defaults (the constructor announced them).
@@ -106,8 +110,10 @@ void LV2Instance::Run(std::uint32_t sampleCount)
 {
     ReadControlPorts();
     ReadEditorMessages();
+    HearInputLevel(sampleCount);
     RenderAudio(sampleCount);
     WriteOutputPorts();
+    WriteReadings(sampleCount);
     WriteEditorMessages();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bindings/lv2/LV2EnableFade.h"
+#include "bindings/lv2/LV2InlineDisplay.h"
 #include "bindings/lv2shared/LV2EditorBlockMessages.h"
 #include "bindings/lv2shared/LV2PortLayout.h"
 #include "framework/HostBlock.h"
@@ -50,6 +51,9 @@ public:
     LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle) const;
     LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
+    // The inline display's picture (the host's thread, also while Run is busy).
+    LV2InlineDisplayImageSurface* RenderInlineDisplay(std::uint32_t maxWidth, std::uint32_t maxHeight);
+
 private:
     LV2Instance(LV2Variant variant, double sampleRate, std::unique_ptr<IPlugInstance> plug);
     // The enabled port's parameter as stored (the port, or a restored chunk): 1 runs the chain.
@@ -63,6 +67,10 @@ private:
     void BeforePiece(const HostBlock& block, int offset, int frames) override;
     void AfterPiece(const HostBlock& block, int offset, int frames) override;
     void WriteOutputPorts();
+    // The readings in dB and the inline display's picture (LV2InstanceReadings.cpp): the input's
+    // peak is taken before the chain runs, since a host may process in place.
+    void HearInputLevel(std::uint32_t sampleCount);
+    void WriteReadings(std::uint32_t sampleCount);
     void WriteEditorMessages();
     // Needs a buffer of at least sizeof(LV2_Atom_Sequence).
     void WriteEmptySequence(LV2_Atom_Sequence& out) const;
@@ -92,6 +100,9 @@ private:
     // the restoring thread, taken by the audio thread).
     bool mEditorBlockAsked = false;
     std::atomic<bool> mEditorBlockRestored{false};
+
+    float mInputPeak = 0.f; // of the block being run
+    std::unique_ptr<LV2InlineDisplay> mInlineDisplay;
 };
 
 } // namespace dyx

@@ -40,6 +40,9 @@ LV2PortLayout::LV2PortLayout(LV2Variant variant, const IEditorDelegate& plugin)
     mPorts.push_back({PortKind::kMeter, "meter", "Meter", -1});
     mPorts.push_back({PortKind::kEditorInput, "control", "Control", -1});
     mPorts.push_back({PortKind::kEditorOutput, "notify", "Notify", -1});
+    mPorts.push_back({PortKind::kGainReduction, "gain_reduction", "Gain Reduction", -1});
+    mPorts.push_back({PortKind::kInputLevel, "input_level", "Input Level", -1});
+    mPorts.push_back({PortKind::kOutputLevel, "output_level", "Output Level", -1});
 }
 
 int LV2PortLayout::ParameterPort(int paramIdx) const

@@ -20,8 +20,9 @@ enum class LV2Variant
 // generated description can never disagree. Audio ports come first (main inputs, the side-chain
 // input, outputs), then one control input per declared parameter in index order, then the
 // latency and meter outputs, then the atom input and output over which the user interface and the
-// plug-in exchange the editor block. Hosts keep port indices and symbols in their sessions: append,
-// never reorder.
+// plug-in exchange the editor block, then the readings in dB for hosts' generic views (gain
+// reduction, input and output level). Hosts keep port indices and symbols in their sessions:
+// append, never reorder.
 class LV2PortLayout
 {
 public:
@@ -35,6 +36,9 @@ public:
         kMeter,
         kEditorInput,
         kEditorOutput,
+        kGainReduction,
+        kInputLevel,
+        kOutputLevel,
     };
 
     struct Port
@@ -61,6 +65,9 @@ public:
     int MeterPort() const { return mLatencyPort + 1; }
     int EditorInputPort() const { return mLatencyPort + 2; }
     int EditorOutputPort() const { return mLatencyPort + 3; }
+    int GainReductionPort() const { return mLatencyPort + 4; }
+    int InputLevelPort() const { return mLatencyPort + 5; }
+    int OutputLevelPort() const { return mLatencyPort + 6; }
 
     // False when two ports share a symbol (hosts then cannot tell them apart).
     bool SymbolsUnique() const;

@@ -15,6 +15,8 @@ inline constexpr const char* kLV2PresetURIPrefix = "http://quenrith.com/lv2/dyx#
 // The project both plug-ins belong to, where users read about it, and its licence (MIT).
 inline constexpr const char* kLV2ProjectURI = "http://quenrith.com/lv2/dyx";
 inline constexpr const char* kLV2HomePage = "http://quenrith.com/dyx";
+// The maker's own site.
+inline constexpr const char* kLV2MakerHomePage = "http://quenrith.com/";
 inline constexpr const char* kLV2License = "http://opensource.org/licenses/MIT";
 
 // The state property that holds the plug-in's chunk.

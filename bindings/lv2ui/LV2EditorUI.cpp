@@ -58,6 +58,12 @@ std::unique_ptr<LV2EditorUI> LV2EditorUI::Create(const char* pluginURI, LV2UI_Wr
             return nullptr;
         ui->OpenEditor(std::move(window));
     }
+    else if (ui->Show() != 0)
+    {
+        // No parent to sit in: a window of its own, so that every host gets a widget (the one
+        // whose ui:showInterface decides when it shows hides it and shows it again).
+        return nullptr;
+    }
     ui->AskForEditorBlock();
     return ui;
 }
@@ -106,7 +112,7 @@ void LV2EditorUI::ReadFeatures(const LV2_Feature* const* features)
 
 LV2UI_Widget LV2EditorUI::Widget() const
 {
-    if (mParent == 0 || !mWindow)
+    if (!mWindow)
         return nullptr;
     return reinterpret_cast<LV2UI_Widget>(static_cast<std::uintptr_t>(mWindow->WindowID()));
 }

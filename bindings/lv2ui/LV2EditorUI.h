@@ -26,17 +26,17 @@ class X11EditorWindow;
 // function, between touch grab and release where the host offers ui:touch. The meter port moves the
 // needle. The display tick runs from the host's idle calls; there is no thread of its own.
 //
-// The editor sits in the host's ui:parent window, or, for hosts that use ui:showInterface, in a
-// top-level window of its own while shown. Its size and scale (the editor block) come from the
-// plug-in when it opens (patch:Get on the control port, answered on the notify port) and go back
-// to it after every resize, so that they are kept in the plug-in's state; without urid:map there is
-// no such route and the editor opens at its default size.
+// The editor sits in the host's ui:parent window, or, given none, in a top-level window of its own
+// from instantiation on, which ui:showInterface hides and shows again. Its size and scale (the editor block)
+// come from the plug-in when it opens (patch:Get on the control port, answered on the notify port) and go
+// back to it after every resize, so that they are kept in the plug-in's state; without urid:map there is no
+// such route and the editor opens at its default size.
 //
 // Everything here runs on the host's user-interface thread.
 class LV2EditorUI final : public GraphicsPlugLink
 {
 public:
-    // nullptr when the plug-in URI is not one of ours or an embedded window cannot be made.
+    // nullptr when the plug-in URI is not one of ours or its window cannot be made.
     static std::unique_ptr<LV2EditorUI> Create(const char* pluginURI, LV2UI_Write_Function write,
                                                LV2UI_Controller controller,
                                                const LV2_Feature* const* features);
@@ -44,7 +44,7 @@ public:
     LV2EditorUI(const LV2EditorUI&) = delete;
     LV2EditorUI& operator=(const LV2EditorUI&) = delete;
 
-    // The embedded window's X11 id; 0 for a user interface that opens only when shown.
+    // The editor window's X11 id (embedded, or its own); 0 while a window of its own is hidden.
     LV2UI_Widget Widget() const;
     void PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer);
     // One display tick: waiting window events, host values, the meter, drawing. 1 once the user
@@ -103,7 +103,7 @@ private:
     EditorState mBlock;
     EditorState mSentBlock;
 
-    // The open editor: from instantiation on when embedded, while shown otherwise.
+    // The open editor: from instantiation on, and for a window of its own until hidden.
     std::unique_ptr<EditorSession> mSession;
     X11EditorWindow* mWindow = nullptr; // owned by mSession
 };

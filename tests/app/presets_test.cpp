@@ -1,5 +1,5 @@
 // The factory presets: the table itself, the chunks made from it, the tool's `presets` command and
-// `render --preset`, and the documents generated from the table (README table, manual page).
+// `render --preset`, and the documents generated from the table (the guide's table, manual page).
 
 #include "plugin/DYX.h"
 #include "plugin/DYXPresets.h"
@@ -337,17 +337,17 @@ TEST_F(AppPresets, UnknownOrAmbiguousPresetIsAUsageErrorListingTheChoices)
     EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
 }
 
-// The README's preset table is what `dyx presets --markdown` prints from a fresh measurement, so
-// the documented gain reductions cannot drift from what the presets do.
-TEST(FactoryPresetDocuments, ReadmeTableIsTheGeneratedOne)
+// The user guide's preset table is what `dyx presets --markdown` prints from a fresh measurement,
+// so the documented gain reductions cannot drift from what the presets do.
+TEST(FactoryPresetDocuments, GuideTableIsTheGeneratedOne)
 {
     std::ostringstream generated;
     PrintPresetMarkdown(generated);
-    const std::string readme = ReadWholeFile(std::string(DYX_SOURCE_DIR) + "/README.md");
+    const std::string guide = ReadWholeFile(std::string(DYX_SOURCE_DIR) + "/doc/guide.md");
     const std::string start = "<!-- preset table: dyx presets --markdown -->\n";
-    const std::size_t at = readme.find(start);
-    ASSERT_NE(at, std::string::npos) << "README.md has no preset table marker";
-    EXPECT_EQ(readme.substr(at + start.size(), generated.str().size()), generated.str())
+    const std::size_t at = guide.find(start);
+    ASSERT_NE(at, std::string::npos) << "doc/guide.md has no preset table marker";
+    EXPECT_EQ(guide.substr(at + start.size(), generated.str().size()), generated.str())
         << "regenerate it with: build/app/dyx presets --markdown";
     // Every preset does something on its material.
     const std::string& table = generated.str();

@@ -89,6 +89,46 @@ std::vector<std::uint8_t> ChunkWithInput(HostSimulator& host, double normalised)
     return chunk;
 }
 
+// Two writers start each round together; after both are done the parameter, the plug-in's cached
+// value and the host's copy must agree on one of the two values written (Input 6 or 54 dB).
+// Returns the number of rounds where they did not.
+int RoundsWhereValuesDisagree(HostSimulator& host, const RaceCase& c, int rounds,
+                              const std::function<void()>& first, const std::function<void()>& second)
+{
+    std::atomic<int> round{0};
+    std::atomic<int> finished{0};
+    auto everyRound = [&](const std::function<void()>& work)
+    {
+        for (int r = 1; r <= rounds; ++r)
+        {
+            while (round.load() < r)
+                std::this_thread::yield();
+            work();
+            finished.fetch_add(1);
+        }
+    };
+    std::thread firstWriter(everyRound, first);
+    std::thread secondWriter(everyRound, second);
+
+    int disagreements = 0;
+    for (int r = 1; r <= rounds; ++r)
+    {
+        round.store(r);
+        while (finished.load() < 2 * r)
+            std::this_thread::yield();
+        const IParam& param = *host.Plugin().GetParam(kInput);
+        double hostValue = -1.;
+        const bool answered = host.GetParameterNormalised("1", hostValue) == kAAXSuccess;
+        const bool agree = answered && param.GetValue() == c.cachedInput(host.Plugin()) &&
+                           std::fabs(hostValue - param.GetNormalisedValue()) < 1e-9 &&
+                           (param.GetValue() == 6. || param.GetValue() == 54.);
+        disagreements += agree ? 0 : 1;
+    }
+    firstWriter.join();
+    secondWriter.join();
+    return disagreements;
+}
+
 TEST(AAXHostThreaded, ARestoreRacingAutomationEndsWithOneValueEverywhere)
 {
     const RaceCase cases[] = {
@@ -107,39 +147,10 @@ TEST(AAXHostThreaded, ARestoreRacingAutomationEndsWithOneValueEverywhere)
         const std::vector<std::uint8_t> preset = ChunkWithInput(host, 0.1);
         constexpr double kAutomated = 0.9;
 
-        constexpr int kRounds = 1500;
-        std::atomic<int> round{0};
-        std::atomic<int> finished{0};
-        auto everyRound = [&](const std::function<void()>& work)
-        {
-            for (int r = 1; r <= kRounds; ++r)
-            {
-                while (round.load() < r)
-                    std::this_thread::yield();
-                work();
-                finished.fetch_add(1);
-            }
-        };
-        std::thread restorer(everyRound, [&] { host.SetChunk(preset); });
-        std::thread automation(everyRound, [&] { host.SetParameterNormalised("1", kAutomated); });
-
-        int disagreements = 0;
-        for (int r = 1; r <= kRounds; ++r)
-        {
-            round.store(r);
-            while (finished.load() < 2 * r)
-                std::this_thread::yield();
-            const IParam& param = *host.Plugin().GetParam(kInput);
-            double hostValue = -1.;
-            ASSERT_EQ(host.GetParameterNormalised("1", hostValue), kAAXSuccess);
-            const bool agree = param.GetValue() == c.cachedInput(host.Plugin()) &&
-                               std::fabs(hostValue - param.GetNormalisedValue()) < 1e-9 &&
-                               (param.GetValue() == 6. || param.GetValue() == 54.);
-            disagreements += agree ? 0 : 1;
-        }
-        restorer.join();
-        automation.join();
-        EXPECT_EQ(disagreements, 0);
+        EXPECT_EQ(RoundsWhereValuesDisagree(
+                      host, c, 1500, [&] { host.SetChunk(preset); },
+                      [&] { host.SetParameterNormalised("1", kAutomated); }),
+                  0);
     }
 }
 
@@ -198,39 +209,10 @@ TEST(AAXHostThreaded, AnEditorDragRacingAutomationEndsWithOneValueEverywhere)
         constexpr double kDragged = 0.1;
         constexpr double kAutomated = 0.9;
 
-        constexpr int kRounds = 1000;
-        std::atomic<int> round{0};
-        std::atomic<int> finished{0};
-        auto everyRound = [&](const std::function<void()>& work)
-        {
-            for (int r = 1; r <= kRounds; ++r)
-            {
-                while (round.load() < r)
-                    std::this_thread::yield();
-                work();
-                finished.fetch_add(1);
-            }
-        };
-        std::thread editor(everyRound, [&] { host.Plugin().EditorGestureValue(kInput, kDragged); });
-        std::thread automation(everyRound, [&] { host.SetParameterNormalised("1", kAutomated); });
-
-        int disagreements = 0;
-        for (int r = 1; r <= kRounds; ++r)
-        {
-            round.store(r);
-            while (finished.load() < 2 * r)
-                std::this_thread::yield();
-            const IParam& param = *host.Plugin().GetParam(kInput);
-            double hostValue = -1.;
-            ASSERT_EQ(host.GetParameterNormalised("1", hostValue), kAAXSuccess);
-            const bool agree = param.GetValue() == c.cachedInput(host.Plugin()) &&
-                               std::fabs(hostValue - param.GetNormalisedValue()) < 1e-9 &&
-                               (param.GetValue() == 6. || param.GetValue() == 54.);
-            disagreements += agree ? 0 : 1;
-        }
-        editor.join();
-        automation.join();
-        EXPECT_EQ(disagreements, 0);
+        EXPECT_EQ(RoundsWhereValuesDisagree(
+                      host, c, 1000, [&] { host.Plugin().EditorGestureValue(kInput, kDragged); },
+                      [&] { host.SetParameterNormalised("1", kAutomated); }),
+                  0);
     }
 }
 

@@ -78,10 +78,21 @@ TEST(LV2Description, EveryDeclaredParameterHasOneControlPortWithAValidUniqueSymb
         EXPECT_EQ(parameterPorts, 14);
         EXPECT_EQ(layout.ParameterPort(-1), -1);
         EXPECT_EQ(layout.ParameterPort(kNumParams), -1);
-        EXPECT_EQ(layout.EditorOutputPort(), layout.PortCount() - 1);
-        EXPECT_EQ(layout.EditorInputPort(), layout.PortCount() - 2);
-        EXPECT_EQ(layout.MeterPort(), layout.PortCount() - 3);
-        EXPECT_EQ(layout.LatencyPort(), layout.PortCount() - 4);
+        // Sessions keep port indices: the ports of earlier versions keep theirs (audio, the 14
+        // parameters, latency, meter, control, notify) and the readings in dB come after them.
+        const int firstAfterParameters = 2 * layout.MainChannels() + 1 + 14;
+        EXPECT_EQ(layout.LatencyPort(), firstAfterParameters);
+        EXPECT_EQ(layout.MeterPort(), firstAfterParameters + 1);
+        EXPECT_EQ(layout.EditorInputPort(), firstAfterParameters + 2);
+        EXPECT_EQ(layout.EditorOutputPort(), firstAfterParameters + 3);
+        EXPECT_EQ(layout.GainReductionPort(), firstAfterParameters + 4);
+        EXPECT_EQ(layout.InputLevelPort(), firstAfterParameters + 5);
+        EXPECT_EQ(layout.OutputLevelPort(), firstAfterParameters + 6);
+        EXPECT_EQ(layout.OutputLevelPort(), layout.PortCount() - 1);
+        EXPECT_EQ(layout.Ports()[static_cast<std::size_t>(layout.GainReductionPort())].symbol,
+                  "gain_reduction");
+        EXPECT_EQ(layout.Ports()[static_cast<std::size_t>(layout.InputLevelPort())].symbol, "input_level");
+        EXPECT_EQ(layout.Ports()[static_cast<std::size_t>(layout.OutputLevelPort())].symbol, "output_level");
     }
 }
 

@@ -84,6 +84,7 @@ LV2TestInstance::LV2TestInstance(LV2TestHost& host, const char* uri, const Optio
         mFeatureStore.push_back({LV2_OPTIONS__options, mOptions.data()});
         mFeatureStore.push_back({LV2_BUF_SIZE__boundedBlockLength, nullptr});
     }
+    mFeatureStore.insert(mFeatureStore.end(), options.extraFeatures.begin(), options.extraFeatures.end());
     for (const LV2_Feature& feature : mFeatureStore)
         mFeatures.push_back(&feature);
     mFeatures.push_back(nullptr);

@@ -41,8 +41,9 @@ public:
     struct Options
     {
         double sampleRate = 44100.;
-        bool uridMap = true;    // offer urid:map (without it there is no state)
-        int maxBlockLength = 0; // > 0: offered as the options' bufsz:maxBlockLength
+        bool uridMap = true;                         // offer urid:map (without it there is no state)
+        int maxBlockLength = 0;                      // > 0: offered as the options' bufsz:maxBlockLength
+        std::vector<LV2_Feature> extraFeatures = {}; // offered as well, as given
     };
 
     LV2TestInstance(LV2TestHost& host, const char* uri, const Options& options);

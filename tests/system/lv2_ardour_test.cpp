@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -239,6 +240,51 @@ std::string ReopenSession(const std::string& folder, const SessionCase& c, int c
         << "  assert(ARDOUR.LuaAPI.set_processor_param(p, " << mixControl << ", 50))\n"
         << "  let_the_engine_run()\n"
         << "  s:save_state('reopened', false, false, false, false, false)\n"
+        << "  close_session()\n"
+        << "end\n";
+    return lua.str();
+}
+
+// The number ardour7-lua gives a port: control ports are counted in index order, inputs and
+// outputs alike.
+int ControlNumber(const LV2PortLayout& layout, const std::string& symbol)
+{
+    int number = 0;
+    for (const LV2PortLayout::Port& port : layout.Ports())
+    {
+        const bool control = port.kind == LV2PortLayout::PortKind::kParameter ||
+                             port.kind == LV2PortLayout::PortKind::kLatency ||
+                             port.kind == LV2PortLayout::PortKind::kMeter ||
+                             port.kind == LV2PortLayout::PortKind::kGainReduction ||
+                             port.kind == LV2PortLayout::PortKind::kInputLevel ||
+                             port.kind == LV2PortLayout::PortKind::kOutputLevel;
+        if (port.symbol == symbol)
+            return control ? number : -1;
+        number += control ? 1 : 0;
+    }
+    return -1;
+}
+
+// Lua that opens a saved session, plays it into the signal's loud stretch and prints what Ardour's
+// generic view of DYX shows for each of `symbols` ("READING symbol label value"), then stops.
+std::string PlayAndReadOutputs(const std::string& folder, const SessionCase& c, const LV2PortLayout& layout,
+                               const std::vector<std::string>& symbols)
+{
+    std::ostringstream lua;
+    lua << "do\n"
+        << OpenSession(folder, c) << "  local plug = p:to_insert():plugin(0)\n"
+        << "  s:request_roll(ARDOUR.TransportRequestSource.TRS_UI)\n"
+        << "  for _ = 1, 1000 do\n"
+        << "    if s:transport_sample() >= " << kLeadIn + kRate * 13 / 10 << " then break end\n"
+        << "    ARDOUR.LuaAPI.usleep(5000)\n"
+        << "  end\n";
+    for (const std::string& symbol : symbols)
+    {
+        const int number = ControlNumber(layout, symbol);
+        lua << "  print('READING " << symbol << " ' .. plug:parameter_label(plug:nth_parameter(" << number
+            << ", true)) .. '|' .. ARDOUR.LuaAPI.get_processor_param(p, " << number << ", true))\n";
+    }
+    lua << "  s:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)\n"
         << "  close_session()\n"
         << "end\n";
     return lua.str();
@@ -645,6 +691,49 @@ TEST_F(LV2Ardour, SessionsThroughDYXReopenWithTheirLatencyControlsAndChunk)
     }
 
     // Ardour said nothing about DYX, in any of its runs.
+    EXPECT_EQ(Joined(ComplaintsAboutDYX(log)), "");
+}
+
+// What Ardour's generic view of DYX shows while a session plays: the gain reduction and the levels
+// in dB, read by their ports' symbols, under their names.
+TEST_F(LV2Ardour, PlayingTheGenericViewShowsGainReductionAndLevelsInDb)
+{
+    const DYX dyx;
+    const LV2PortLayout layout(LV2Variant::kStereo, dyx);
+    BuildSessions(layout, Signal());
+    if (HasFatalFailure())
+        return;
+    const SessionCase& c = Cases().front();
+    const ProgramRun played =
+        Lua(StartEngine() + PlayAndReadOutputs(folder / c.name, c, layout,
+                                               {"gain_reduction", "input_level", "output_level", "meter"}),
+            "play.lua");
+    ASSERT_EQ(played.status, 0) << played.out;
+    std::map<std::string, std::pair<std::string, float>> readings;
+    std::istringstream lines(played.out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("READING ", 0) != 0)
+            continue;
+        const std::size_t symbolEnd = line.find(' ', 8);
+        const std::size_t bar = line.rfind('|');
+        ASSERT_NE(bar, std::string::npos) << line;
+        readings[line.substr(8, symbolEnd - 8)] = {line.substr(symbolEnd + 1, bar - symbolEnd - 1),
+                                                   std::stof(line.substr(bar + 1))};
+    }
+    ASSERT_EQ(readings.size(), 4u) << played.out;
+    EXPECT_EQ(readings["gain_reduction"].first, "Gain Reduction");
+    EXPECT_EQ(readings["input_level"].first, "Input Level");
+    EXPECT_EQ(readings["output_level"].first, "Output Level");
+    // The signal peaks at about -5 dBFS there, 30 dB of Input makes DYX work hard, and the needle
+    // shows as much.
+    EXPECT_LT(readings["gain_reduction"].second, -6.f);
+    EXPECT_GE(readings["gain_reduction"].second, -60.f);
+    EXPECT_GT(readings["input_level"].second, -12.f);
+    EXPECT_LT(readings["input_level"].second, 0.f);
+    EXPECT_GT(readings["output_level"].second, -40.f);
+    EXPECT_LT(readings["output_level"].second, readings["input_level"].second);
+    EXPECT_LT(readings["meter"].second, 0.7f);
     EXPECT_EQ(Joined(ComplaintsAboutDYX(log)), "");
 }
 

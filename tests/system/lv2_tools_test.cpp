@@ -6,6 +6,7 @@
 #include "plugin/DYX.h"
 #include "plugin/DYXPresets.h"
 #include "tests/support/LV2TestHost.h"
+#include "tests/support/MarkdownDocument.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestSignals.h"
 #include "tests/support/ToolRunner.h"
@@ -130,7 +131,7 @@ TEST_F(LV2Tools, Lv2infoShowsEveryPortAsTheParameterTableDeclaresIt)
 
         const std::vector<std::string> blocks = PortBlocks(info);
         ASSERT_EQ(static_cast<int>(blocks.size()), layout.PortCount()) << info;
-        ASSERT_EQ(layout.PortCount(), 2 * layout.MainChannels() + 1 + 14 + 2 + 2);
+        ASSERT_EQ(layout.PortCount(), 2 * layout.MainChannels() + 1 + 14 + 2 + 2 + 3);
         for (int p = 0; p < layout.PortCount(); ++p)
         {
             const LV2PortLayout::Port& port = layout.Ports()[static_cast<std::size_t>(p)];
@@ -153,7 +154,10 @@ TEST_F(LV2Tools, Lv2infoShowsEveryPortAsTheParameterTableDeclaresIt)
                       port.kind == LV2PortLayout::PortKind::kAudioOutput ||
                           port.kind == LV2PortLayout::PortKind::kLatency ||
                           port.kind == LV2PortLayout::PortKind::kMeter ||
-                          port.kind == LV2PortLayout::PortKind::kEditorOutput);
+                          port.kind == LV2PortLayout::PortKind::kEditorOutput ||
+                          port.kind == LV2PortLayout::PortKind::kGainReduction ||
+                          port.kind == LV2PortLayout::PortKind::kInputLevel ||
+                          port.kind == LV2PortLayout::PortKind::kOutputLevel);
             if (port.kind != LV2PortLayout::PortKind::kParameter)
                 continue;
 
@@ -375,6 +379,13 @@ TEST_F(LV2Tools, InstallPutsTheToolAndTheBundleUnderThePrefixAndNothingElsewhere
                                          "share/doc/dyx/README"};
     if (!ToolPath().empty())
         expected.insert(expected.end(), {"bin/dyx", "share/man/man1/dyx.1"});
+    // The user guide: its pages and every picture in doc/images/.
+    for (const char* page : {"guide.md", "hosts.md", "tool.md"})
+        expected.push_back(std::string("share/doc/dyx/") + page);
+    const fs::path images = fs::path(DYX_SOURCE_DIR) / "doc";
+    for (const auto& entry : fs::recursive_directory_iterator(images / "images"))
+        if (entry.is_regular_file())
+            expected.push_back("share/doc/dyx/" + fs::relative(entry.path(), images).string());
     std::sort(inside.begin(), inside.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(inside, expected);
@@ -398,6 +409,29 @@ TEST_F(LV2Tools, InstallPutsTheToolAndTheBundleUnderThePrefixAndNothingElsewhere
         for (std::string line; std::getline(lines, line);)
             names.push_back(line.substr(line.rfind(' ') + 1));
         EXPECT_EQ(names, std::vector<std::string>{"lv2_descriptor"});
+    }
+}
+
+// The guide reads the same installed: its pages link only to each other and to their pictures,
+// and the installed README names them.
+TEST_F(LV2Tools, InstalledGuideShowsEveryPictureAndTheReadmePointsToIt)
+{
+    if (DYX_LV2_INSTALL_ABSOLUTE)
+        GTEST_SKIP() << "this tree installs the bundle to an absolute folder, chosen at configuration";
+    const std::string prefix = "/opt/dyx-guide-check";
+    const ProgramRun run =
+        RunProgram(DYX_CMAKE_COMMAND, {"--install", DYX_TEST_BINARY_DIR, "--prefix", prefix}, folder.Path(),
+                   {"DESTDIR=" + folder.Path()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const fs::path doc = folder.Path() + prefix + "/share/doc/dyx";
+    const std::string readme = ReadWholeFile((doc / "README").string());
+    for (const char* page : {"guide.md", "hosts.md", "tool.md"})
+    {
+        ASSERT_TRUE(fs::is_regular_file(doc / page)) << page;
+        EXPECT_NE(readme.find(page), std::string::npos) << "the installed README does not name " << page;
+        EXPECT_FALSE(LinksOf(ReadWholeFile((doc / page).string())).empty()) << page;
+        for (const std::string& problem : BrokenLinks(doc / page))
+            ADD_FAILURE() << "installed " << problem;
     }
 }
 

@@ -475,7 +475,9 @@ TEST_F(LV2UIModule, TakesTheStoredBlockAndReportsEveryResizeBack)
 TEST_F(LV2UIModule, ShownWithoutAParentItIsATopLevelWindowThatTheUserCloses)
 {
     ASSERT_NO_FATAL_FAILURE(Open(false));
-    EXPECT_EQ(widget, nullptr);
+    // A host that gives no parent (a linter instantiating with the required features only) still
+    // gets a widget: the window of its own, open from the start; showing it changes nothing.
+    EXPECT_NE(widget, nullptr);
     const auto* show =
         static_cast<const LV2UI_Show_Interface*>(descriptor->extension_data(LV2_UI__showInterface));
     ASSERT_NE(show, nullptr);
@@ -501,6 +503,7 @@ TEST_F(LV2UIModule, ShownWithoutAParentItIsATopLevelWindowThatTheUserCloses)
     if (children)
         XFree(children);
     ASSERT_NE(editor, 0u);
+    EXPECT_EQ(editor, EditorWindow());
     EXPECT_EQ(Size(editor), std::make_pair(955, 258));
 
     // The window manager's close button.
