@@ -151,6 +151,7 @@ int IPlugProcessor::SetMaxBlockSize(int maxFrames)
     if (frames == mBlockLength)
         return frames;
     mBlockLength = frames;
+    mWired = false;
     for (std::size_t i = 0; i < mInputSlots.size(); ++i)
     {
         mInputSlots[i].SetLength(frames);
@@ -162,6 +163,17 @@ int IPlugProcessor::SetMaxBlockSize(int maxFrames)
         mOutputPointers[i] = mOutputSlots[i].Scratch();
     }
     return frames;
+}
+
+void IPlugProcessor::ReattachHostBuffers(int c, const float* sidechain, int d, const float* const* hostInputs,
+                                         float* const* hostOutputs)
+{
+    for (int i = 0; i < c; ++i)
+        mInputSlots[Index(i)].SetHostInput(hostInputs[i]);
+    if (mWiredSidechain && mSidechainSlot < Count(mInputSlots))
+        mInputSlots[Index(mSidechainSlot)].SetHostInput(sidechain);
+    for (int i = 0; i < d; ++i)
+        mOutputSlots[Index(i)].SetHostOutput(hostOutputs[i]);
 }
 
 void IPlugProcessor::ClearDisconnectedInputs()
@@ -235,30 +247,43 @@ void IPlugProcessor::ProcessBuffers(const HostBlock& block)
     const int frames = std::max(nFrames, 0);
 
     // Inputs: the main channels from host index 0, the side-chain from its own index into the
-    // side-chain slot.
+    // side-chain slot. Outputs: the first d slots receive host buffers, the rest write into their
+    // scratch.
     const int nInputSlots = Count(mInputSlots);
     const int c = std::clamp(inputChannels, 0, std::min(nInputSlots, nHostInputs));
     const bool hasSidechain = sidechainIndex > 0 && sidechainIndex < nHostInputs;
-    ConnectChannels(ChannelDirection::Input, 0, c, true);
-    ConnectChannels(ChannelDirection::Input, c, nInputSlots - c, false);
-    if (mChannelConfigs.maxInputBuses > 1 && hasSidechain)
+    const bool wiresSidechain = mChannelConfigs.maxInputBuses > 1 && hasSidechain;
+    const float* sidechain = wiresSidechain ? hostInputs[sidechainIndex] : nullptr;
+    const int nOutputSlots = Count(mOutputSlots);
+    const int d = std::clamp(outputChannels, 0, std::min(nOutputSlots, nHostOutputs));
+    if (mWired && c == mWiredInputWidth && d == mWiredOutputWidth && wiresSidechain == mWiredSidechain)
     {
-        ConnectChannels(ChannelDirection::Input, mSidechainSlot, 1, true);
-        AttachHostBuffers(0, c, hostInputs, nHostInputs);
-        AttachHostBuffers(mSidechainSlot, 1, hostInputs + sidechainIndex, 1);
+        ReattachHostBuffers(c, sidechain, d, hostInputs, hostOutputs);
     }
     else
     {
-        AttachHostBuffers(0, c, hostInputs, nHostInputs);
-    }
-    ClearDisconnectedInputs();
+        ConnectChannels(ChannelDirection::Input, 0, c, true);
+        ConnectChannels(ChannelDirection::Input, c, nInputSlots - c, false);
+        if (wiresSidechain)
+        {
+            ConnectChannels(ChannelDirection::Input, mSidechainSlot, 1, true);
+            AttachHostBuffers(0, c, hostInputs, nHostInputs);
+            AttachHostBuffers(mSidechainSlot, 1, hostInputs + sidechainIndex, 1);
+        }
+        else
+        {
+            AttachHostBuffers(0, c, hostInputs, nHostInputs);
+        }
+        ClearDisconnectedInputs();
 
-    // Outputs: the first d slots receive host buffers, the rest write into their scratch.
-    const int nOutputSlots = Count(mOutputSlots);
-    const int d = std::clamp(outputChannels, 0, std::min(nOutputSlots, nHostOutputs));
-    ConnectChannels(ChannelDirection::Output, 0, nOutputSlots, true);
-    ConnectChannels(ChannelDirection::Output, d, nOutputSlots - d, false);
-    AttachHostBuffers(0, nOutputSlots, hostOutputs, nHostOutputs);
+        ConnectChannels(ChannelDirection::Output, 0, nOutputSlots, true);
+        ConnectChannels(ChannelDirection::Output, d, nOutputSlots - d, false);
+        AttachHostBuffers(0, nOutputSlots, hostOutputs, nHostOutputs);
+        mWired = true;
+        mWiredInputWidth = c;
+        mWiredOutputWidth = d;
+        mWiredSidechain = wiresSidechain;
+    }
 
     if (frames == 0)
     {

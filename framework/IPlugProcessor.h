@@ -95,6 +95,10 @@ private:
     const std::vector<ChannelSlot>& Slots(ChannelDirection direction) const;
     std::vector<sample*>& Pointers(ChannelDirection direction);
     void ClearDisconnectedInputs();
+    // The block's host buffers for slots already connected as the block needs: the main inputs,
+    // the side-chain (when wired) and the outputs, as the full wiring attaches them.
+    void ReattachHostBuffers(int c, const float* sidechain, int d, const float* const* hostInputs,
+                             float* const* hostOutputs);
     // One piece of a block: host frames offset .. offset + nFrames - 1, nFrames <= mBlockLength.
     void ProcessPiece(const HostBlock& block, int offset, int nFrames);
 
@@ -110,6 +114,13 @@ private:
     LatencyDelay mBypassDelay;
     int mBlockLength = 0;
     int mSidechainSlot = 0;
+
+    // The widths ProcessBuffers last connected the slots for: a block of the same widths finds
+    // every slot connected or not as it needs, and only takes its host buffers.
+    bool mWired = false;
+    int mWiredInputWidth = 0;
+    int mWiredOutputWidth = 0;
+    bool mWiredSidechain = false;
 };
 
 } // namespace dyx

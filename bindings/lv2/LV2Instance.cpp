@@ -11,6 +11,7 @@
 #include <lv2/options/options.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -43,18 +44,27 @@ std::unique_ptr<LV2Instance> LV2Instance::Create(LV2Variant variant, double samp
 LV2Instance::LV2Instance(LV2Variant variant, double sampleRate, std::unique_ptr<IPlugInstance> plug)
     : mPlug(std::move(plug)), mLayout(variant, *mPlug),
       mPorts(static_cast<std::size_t>(mLayout.PortCount()), nullptr),
-      mLastPortValues(static_cast<std::size_t>(mLayout.PortCount()), 0.f),
+      mParameterInputOfPort(static_cast<std::size_t>(mLayout.PortCount()), -1),
       mEnableFade(mLayout.MainChannels(), sampleRate, EnabledInState())
 {
     // LV2 asks a plug-in with an enabled port to switch without a click: the binding fades, so the
     // chain runs whatever the port says and its latency never depends on it.
     mPlug->SetBypassSwitchesChain(false);
+    const std::vector<LV2PortLayout::Port>& ports = mLayout.Ports();
+    for (std::size_t p = 0; p < ports.size(); ++p)
+    {
+        if (ports[p].kind != LV2PortLayout::PortKind::kParameter)
+            continue;
+        mParameterInputOfPort[p] = static_cast<int>(mParameterInputs.size());
+        mParameterInputs.push_back({nullptr, 0.f, ports[p].paramIdx});
+    }
     // A host that leaves a port at its default changes nothing; one that sets another value does.
-    for (const LV2PortLayout::Port& port : mLayout.Ports())
+    for (const LV2PortLayout::Port& port : ports)
     {
         if (port.kind == LV2PortLayout::PortKind::kParameter)
-            mLastPortValues[static_cast<std::size_t>(mLayout.ParameterPort(port.paramIdx))] =
-                static_cast<float>(mPlug->GetParam(port.paramIdx)->GetValue());
+            mParameterInputs[static_cast<std::size_t>(mParameterInputOfPort[static_cast<std::size_t>(
+                                 mLayout.ParameterPort(port.paramIdx))])]
+                .last = static_cast<float>(mPlug->GetParam(port.paramIdx)->GetValue());
     }
 }
 
@@ -88,8 +98,11 @@ void LV2Instance::ReadFeatures(const LV2_Feature* const* features)
 
 void LV2Instance::ConnectPort(std::uint32_t port, void* data)
 {
-    if (port < mPorts.size())
-        mPorts[port] = data;
+    if (port >= mPorts.size())
+        return;
+    mPorts[port] = data;
+    if (const int input = mParameterInputOfPort[port]; input >= 0)
+        mParameterInputs[static_cast<std::size_t>(input)].value = static_cast<const float*>(data);
 }
 
 void LV2Instance::Activate()
@@ -119,17 +132,19 @@ void LV2Instance::Run(std::uint32_t sampleCount)
 
 void LV2Instance::ReadControlPorts()
 {
-    const std::vector<LV2PortLayout::Port>& ports = mLayout.Ports();
-    for (std::size_t p = 0; p < ports.size(); ++p)
+    for (ParameterInput& input : mParameterInputs)
     {
-        if (ports[p].kind != LV2PortLayout::PortKind::kParameter || !mPorts[p])
+        if (!input.value)
             continue;
-        const float value = *static_cast<const float*>(mPorts[p]);
+        const float value = *input.value;
+        // The same bits as last time is the usual case, told by one integer comparison.
+        if (std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(input.last))
+            continue;
         // A NaN says nothing about what the user wants; the parameter keeps its value.
-        if (std::isnan(value) || value == mLastPortValues[p])
+        if (std::isnan(value) || value == input.last)
             continue;
-        mLastPortValues[p] = value;
-        mPlug->ChangeParam(ports[p].paramIdx, ParamValue::Real(RealFromPortValue(value)), ParamSource::kHost);
+        input.last = value;
+        mPlug->ChangeParam(input.paramIdx, ParamValue::Real(RealFromPortValue(value)), ParamSource::kHost);
     }
 }
 

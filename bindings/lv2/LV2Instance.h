@@ -78,9 +78,17 @@ private:
     std::unique_ptr<IPlugInstance> mPlug;
     LV2PortLayout mLayout;
     std::vector<void*> mPorts; // the host's buffers by port index; null until connected
-    // The value each control input had when last read (by port index): a parameter changes only
-    // when its port's value differs, so a restored state stays until the host moves the port.
-    std::vector<float> mLastPortValues;
+    // The control inputs that carry parameters, in port order, with the value each had when last
+    // read: a parameter changes only when its port's value differs, so a restored state stays until
+    // the host moves the port. Kept apart so that the per-block read walks only these.
+    struct ParameterInput
+    {
+        const float* value; // the host's buffer; null until connected
+        float last;
+        int paramIdx;
+    };
+    std::vector<ParameterInput> mParameterInputs;
+    std::vector<int> mParameterInputOfPort; // by port index; -1 for the other ports
     // The enabled port's fade; the chain itself never stops for it.
     LV2EnableFade mEnableFade;
     // Set at instantiation and activation: the first block starts at rest where the port says
