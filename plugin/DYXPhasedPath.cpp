@@ -111,7 +111,7 @@ namespace
     const double out = x * f.a0 + f.z1;
     f.z1 = x * f.a1 + f.z2 - f.b1 * out;
     f.z2 = x * f.a2 - f.b2 * out;
-    return static_cast<float>(out);
+    return _mm_cvtsd_f64(ThroughSingle(_mm_set_sd(out)));
 }
 
 // Two biquads stepping together, one in each lane, each lane exactly as Biquad::Process. A pass
@@ -151,9 +151,10 @@ template <typename T>
 // Input stage, side-chain source and sum, side-chain filters and detector in one pass over a
 // slice, software-pipelined so that their recursions are in flight together instead of each pass
 // waiting on its own: step t takes sample t through the input stage and the sum, sample t - 2
-// through the high-pass and sample t - 3 through the mid peak (the two side by side in the lanes
-// of one register), sample t - 4 through the high peak and sample t - 5 through the detector, each
-// stage on what an earlier step left (the sum two steps earlier, its chain being the longest). No stage waits
+// through the high-pass and sample t - 4 through the mid peak (the two side by side in the lanes
+// of one register), sample t - 5 through the high peak and sample t - 6 through the detector, each
+// stage on what an earlier step left (the sum and the high-pass output two steps earlier, their
+// chains being the longest). No stage waits
 // within a step for another, so the processor runs the steps' chains side by side. The input band-passes step
 // in the two lanes of one register. The loop's words are locals of their own, so that they stay in registers
 // (the output arrays hold doubles, which the compiler must otherwise assume could be any of them; a lambda
@@ -162,7 +163,7 @@ class DYX::SequentialPass
 {
 public:
     // The pipeline fills over its first steps: slices shorter than this run sample by sample.
-    static constexpr int kMinFrames = 6;
+    static constexpr int kMinFrames = 7;
 
     template <bool kExternal, bool kInterstage>
     [[gnu::always_inline]] static void Run(DYX& dyx, sample** inputs, int start, int n,
@@ -213,13 +214,13 @@ public:
         const Pair even = BothLanes(v.offsetEven);
         const Pair odd = BothLanes(v.offsetOdd);
 
-        // Steps 0 to 5, filling the pipeline; the detector meets sample 0 with the times it found,
+        // Steps 0 to 6, filling the pipeline; the detector meets sample 0 with the times it found,
         // then the follow-up sets the block's. Each filter takes its samples in order.
-        float sums[6];
-        for (int t = 0; t < 6; ++t)
+        float sums[7];
+        for (int t = 0; t < 7; ++t)
             sums[t] = inputAndSum(t, t % 2 == 0 ? even : odd, inZ1, inZ2);
-        double highpassOuts[4];
-        for (int t = 0; t < 4; ++t)
+        double highpassOuts[5];
+        for (int t = 0; t < 5; ++t)
         {
             highpassOuts[t] = Step(highpass, sums[t]);
         }
@@ -234,10 +235,11 @@ public:
         dyx.ApplyDetectorTimes(s.attackMs, s.releaseMs);
         const SameWordLanes attack = BothLanes(dyx.mCompressor.attackCoef);
         const SameWordLanes release = BothLanes(dyx.mCompressor.releaseCoef);
-        // At step t: the sums of samples t - 1 and t - 2, the high-pass's output for t - 3, the mid
-        // peak's for t - 4, the high peak's for t - 5.
-        double sum1 = sums[5], sum2 = sums[4];
-        double highpassOut = highpassOuts[3], midOut = midOuts[2], highOut = highOuts[1];
+        // At step t: the sums of samples t - 1 and t - 2, the high-pass's outputs for t - 3 and
+        // t - 4, the mid peak's for t - 5, the high peak's for t - 6.
+        double sum1 = sums[6], sum2 = sums[5];
+        double highpassOut1 = highpassOuts[4], highpassOut2 = highpassOuts[3];
+        double midOut = midOuts[2], highOut = highOuts[1];
 
         {
             const BiquadLanes ahead(highpass, midPeak);
@@ -248,9 +250,9 @@ public:
             double hiZ1 = highPeak.z1, hiZ2 = highPeak.z2;
             Pair zIn1 = inZ1, zIn2 = inZ2;
             SameWordLanes env = envelope;
-            Pair offset = even;
+            Pair offset = odd;
 #pragma GCC unroll 2
-            for (int t = 6; t < n; ++t)
+            for (int t = 7; t < n; ++t)
             {
                 // Input stage and sum, sample t
                 const Pair raw = Pair{inL[t], inR[t]} + offset;
@@ -265,18 +267,20 @@ public:
                 const double sum =
                     kInterstage ? static_cast<double>(static_cast<float>(InterstageShape(right + left)))
                                 : static_cast<double>(static_cast<float>((right + left) * kMonoSumFactor));
-                // Side-chain high-pass, sample t - 2, and mid peak, sample t - 3
+                // Side-chain high-pass, sample t - 2, and mid peak, sample t - 4 (on the high-pass
+                // output of two steps ago, so that the two filters' chains overlap)
                 const Pair y = ThroughSingle(
-                    StepLocal(Pair{sum2, highpassOut}, ahA0, ahA1, ahA2, ahB1, ahB2, ahZ1, ahZ2));
-                // High peak, sample t - 4
+                    StepLocal(Pair{sum2, highpassOut2}, ahA0, ahA1, ahA2, ahB1, ahB2, ahZ1, ahZ2));
+                // High peak, sample t - 5
                 const double nextHighOut =
                     static_cast<float>(StepLocal(midOut, hiA0, hiA1, hiA2, hiB1, hiB2, hiZ1, hiZ2));
-                // Detector, sample t - 5
+                // Detector, sample t - 6
                 env = DYXCOMP::SmoothWithoutHold(env, DYXCOMP::DetectorLevel(highOut), attack, release);
-                envOut[t - 5] = env[0];
+                envOut[t - 6] = env[0];
                 sum2 = sum1;
                 sum1 = sum;
-                highpassOut = y[0];
+                highpassOut2 = highpassOut1;
+                highpassOut1 = y[0];
                 midOut = y[1];
                 highOut = nextHighOut;
             }
@@ -291,17 +295,18 @@ public:
             envelope = env;
         }
 
-        // Steps n to n + 4, emptying it: samples n - 2 and n - 1 through the high-pass, n - 3 on
-        // through the mid peak, n - 4 on through the high peak, n - 5 on through the detector.
-        const double lastHighpassOuts[3] = {highpassOut, Step(highpass, sum2), Step(highpass, sum1)};
-        const double lastMidOuts[4] = {midOut, Step(midPeak, lastHighpassOuts[0]),
-                                       Step(midPeak, lastHighpassOuts[1]),
-                                       Step(midPeak, lastHighpassOuts[2])};
-        const double lastHighOuts[5] = {highOut, Step(highPeak, lastMidOuts[0]),
-                                        Step(highPeak, lastMidOuts[1]), Step(highPeak, lastMidOuts[2]),
-                                        Step(highPeak, lastMidOuts[3])};
+        // Steps n to n + 5, emptying it: samples n - 2 and n - 1 through the high-pass, n - 4 on
+        // through the mid peak, n - 5 on through the high peak, n - 6 on through the detector.
+        const double lastHighpassOuts[4] = {highpassOut2, highpassOut1, Step(highpass, sum2),
+                                            Step(highpass, sum1)};
+        const double lastMidOuts[5] = {midOut, Step(midPeak, lastHighpassOuts[0]),
+                                       Step(midPeak, lastHighpassOuts[1]), Step(midPeak, lastHighpassOuts[2]),
+                                       Step(midPeak, lastHighpassOuts[3])};
+        double lastHighOuts[6] = {highOut};
         for (int k = 0; k < 5; ++k)
-            detect(n - 5 + k, lastHighOuts[k], envelope, attack, release);
+            lastHighOuts[k + 1] = Step(highPeak, lastMidOuts[k]);
+        for (int k = 0; k < 6; ++k)
+            detect(n - 6 + k, lastHighOuts[k], envelope, attack, release);
 
         dyx.mInBandpassL.z1 = inZ1[0];
         dyx.mInBandpassR.z1 = inZ1[1];
