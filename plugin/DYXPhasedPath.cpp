@@ -105,7 +105,8 @@ namespace
 }
 
 // Biquad::Process on an input already widened from single precision, returning its output widened
-// the same way: the same operations in the same order.
+// the same way: the same operations in the same order. The rounding is spelt with the conversion
+// instructions: GCC 12's AVX-512 build of the pipeline's fill lost a plain cast's round trip.
 [[gnu::always_inline]] inline double Step(Biquad& f, double x)
 {
     const double out = x * f.a0 + f.z1;
