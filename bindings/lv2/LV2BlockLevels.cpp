@@ -69,8 +69,8 @@ std::int32_t PeakBitsBase(const float* samples, std::uint32_t frames)
     return PeakBitsOfRest(samples, i, frames, _mm_cvtsi128_si32(lanes));
 }
 
-// Thirty-two at a time in two independent maxima. (The masked maximum with all lanes set, because
-// GCC 12's plain one reads an undefined vector and warns of it.)
+// Thirty-two at a time in two independent maxima. (The masked maximum and extractions with all
+// lanes set, because GCC 12's plain ones read an undefined vector and warn of it.)
 [[gnu::target("avx512f")]] std::int32_t PeakBitsAvx512(const float* samples, std::uint32_t frames)
 {
     const __m512i magnitude = _mm512_set1_epi32(kMagnitude);
@@ -85,9 +85,15 @@ std::int32_t PeakBitsBase(const float* samples, std::uint32_t frames)
         second = _mm512_maskz_max_epi32(kAll, second,
                                         _mm512_and_si512(_mm512_loadu_si512(samples + i + 16), magnitude));
     }
-    std::int32_t lanes[16];
-    _mm512_storeu_si512(lanes, _mm512_maskz_max_epi32(kAll, first, second));
-    return PeakBitsOfRest(samples, i, frames, *std::max_element(lanes, lanes + 16));
+    // Folded in registers: halves, then quarters and so on, without a chain of compares and jumps.
+    const __m512i both = _mm512_maskz_max_epi32(kAll, first, second);
+    constexpr __mmask8 kAllQuads = 0xFF;
+    const __m256i half = _mm256_max_epi32(_mm512_maskz_extracti64x4_epi64(kAllQuads, both, 0),
+                                          _mm512_maskz_extracti64x4_epi64(kAllQuads, both, 1));
+    __m128i lanes = _mm_max_epi32(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
+    lanes = _mm_max_epi32(lanes, _mm_shuffle_epi32(lanes, 0x4E));
+    lanes = _mm_max_epi32(lanes, _mm_shuffle_epi32(lanes, 0xB1));
+    return PeakBitsOfRest(samples, i, frames, _mm_cvtsi128_si32(lanes));
 }
 
 } // namespace
