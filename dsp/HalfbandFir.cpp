@@ -8,6 +8,8 @@
 #include <iterator>
 #include <limits>
 
+#include <emmintrin.h>
+
 namespace dyx
 {
 
@@ -119,9 +121,12 @@ void HalfbandFir::InterpolatePass(const double* x, double* first, double* second
     // First calls: the odd taps meet only stuffed zeros. Once the line holds nothing else there,
     // every pair sum is the same, so the sum up to the centre is one number. The offset is never
     // zero or NaN, so equal values are equal words.
-    bool stuffedOnly = true;
-    for (int i = -64; i < 0; ++i)
-        stuffedOnly &= s[i] == d1;
+    // Two words per comparison: a scalar chain of 64 comparisons costs as much as a short pass.
+    const __m128d stuffed = _mm_set1_pd(d1);
+    __m128d same = _mm_cmpeq_pd(_mm_loadu_pd(s - 64), stuffed);
+    for (int i = -62; i < 0; i += 2)
+        same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_loadu_pd(s + i), stuffed));
+    const bool stuffedOnly = _mm_movemask_pd(same) == 3;
     if (stuffedOnly)
     {
         double beforeCentre = gHalfbandCoeffs[1] * (d1 + d1);
