@@ -171,21 +171,32 @@ template <typename V> [[gnu::always_inline]] inline bool Within(const double* wo
     using Mask = decltype(V{} < V{});
     // The magnitude is the word without its sign bit; a comparison with NaN is false.
     const Mask magnitudeBits = Mask{} + std::numeric_limits<std::int64_t>::max();
-    Mask within = Mask{} - 1;
-    int k = 0;
-    for (; k + kLanes <= n; k += kLanes)
+    // Four independent chains of ANDs, so that a line's scan is not one long chain of them.
+    Mask all[4] = {Mask{} - 1, Mask{} - 1, Mask{} - 1, Mask{} - 1};
+    const auto keep = [&](Mask& chain, const double* at)
     {
         V w;
-        Load(w, words + k);
+        Load(w, at);
         const V magnitude = reinterpret_cast<V>(reinterpret_cast<Mask>(w) & magnitudeBits);
-        within &= magnitude <= limit;
+        chain &= magnitude <= limit;
+    };
+    int k = 0;
+    for (; k + 4 * kLanes <= n; k += 4 * kLanes)
+    {
+        for (int j = 0; j < 4; ++j)
+            keep(all[j], words + k + j * kLanes);
     }
-    bool all = true;
+    for (; k + kLanes <= n; k += kLanes)
+        keep(all[0], words + k);
+    const Mask lanes = (all[0] & all[1]) & (all[2] & all[3]);
+    // Every lane is 0 or all bits set: their AND is non-zero only when all are set.
+    std::int64_t every = -1;
     for (int lane = 0; lane < kLanes; ++lane)
-        all &= within[lane] != 0;
+        every &= lanes[lane];
+    bool result = every != 0;
     for (; k < n; ++k)
-        all &= std::fabs(words[k]) <= limit;
-    return all;
+        result &= std::fabs(words[k]) <= limit;
+    return result;
 }
 
 void DotsSse2(const double* a, const double* centre, double offset, double* out, int n)

@@ -30,15 +30,16 @@ protected:
     const SimdLevel best = ActiveSimdLevel();
 };
 
-// A word beyond the limit at every position of every length, so that whole registers and the
-// scalar tail are both covered; words at the limit and of either sign are within.
+// A word beyond the limit at every position of every length, so that whole registers, the runs of
+// four registers and the scalar tail are all covered; words at the limit and of either sign are
+// within.
 TEST_P(DspHalfbandScan, WordsWithinFindsEveryWordBeyondTheLimit)
 {
     constexpr double kLimit = 1e12;
     const double beyond[] = {
         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
         -std::numeric_limits<double>::infinity(), std::nextafter(kLimit, 2 * kLimit), -2 * kLimit};
-    for (int n = 0; n <= 19; ++n)
+    for (int n = 0; n <= 75; ++n)
     {
         std::vector<double> words(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)
