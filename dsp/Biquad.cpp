@@ -1,6 +1,8 @@
 #include "dsp/Biquad.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace dyx
 {
@@ -19,30 +21,50 @@ void Biquad::SetBiquad(std::int32_t newType, double newFreq, double newQ, double
     freq = newFreq;
     Q = newQ;
     gainDb = newGainDb;
-    CalcCoefficients();
+    ApplySettings();
 }
 
 void Biquad::SetType(std::int32_t newType)
 {
     type = newType;
-    CalcCoefficients();
+    ApplySettings();
 }
 
 void Biquad::SetFreq(double newFreq)
 {
     freq = newFreq;
-    CalcCoefficients();
+    ApplySettings();
 }
 
 void Biquad::SetQ(double newQ)
 {
     Q = newQ;
-    CalcCoefficients();
+    ApplySettings();
 }
 
 void Biquad::SetGain(double newGainDb)
 {
     gainDb = newGainDb;
+    ApplySettings();
+}
+
+namespace
+{
+
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+} // namespace
+
+void Biquad::ApplySettings()
+{
+    if (mComputed && type == mComputedType && SameBits(freq, mComputedFreq) && SameBits(Q, mComputedQ) &&
+        SameBits(gainDb, mComputedGainDb))
+    {
+        return;
+    }
     CalcCoefficients();
 }
 
@@ -50,6 +72,12 @@ void Biquad::SetGain(double newGainDb)
 // coefficients: the filter's output is promised to the last bit.
 void Biquad::CalcCoefficients()
 {
+    mComputed = true;
+    mComputedType = type;
+    mComputedFreq = freq;
+    mComputedQ = Q;
+    mComputedGainDb = gainDb;
+
     const double K = std::tan(3.141592653589793 * freq);
     // Only the gain's magnitude enters V; its sign picks the boost or the cut form.
     const double V = std::pow(10.0, std::fabs(gainDb) / 20.0);

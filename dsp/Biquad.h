@@ -26,13 +26,16 @@ public:
     Biquad(std::int32_t type, double freq, double Q, double gainDb);
 
     // Keeps z1 and z2, so that settings applied once per block never clear the filter's memory.
+    // Settings identical to the bit to those the coefficients were last computed from skip the
+    // computation (a tangent and a power), which would give the same coefficients again.
     void SetBiquad(std::int32_t type, double freq, double Q, double gainDb);
     void SetType(std::int32_t type);
     void SetFreq(double freq);
     void SetQ(double Q);
     void SetGain(double gainDb);
 
-    // A type outside the known range leaves the coefficients as they were.
+    // Computes the coefficients from type, freq, Q and gainDb as they stand, always. A type outside
+    // the known range leaves the coefficients as they were.
     void CalcCoefficients();
 
     // Single-precision samples at both ends: a cascade rounds to float at every filter boundary.
@@ -56,6 +59,18 @@ public:
     double gainDb = 0.0;
     double z1 = 0.0;
     double z2 = 0.0;
+
+private:
+    // Recomputes unless the settings are those the coefficients came from.
+    void ApplySettings();
+
+    // The settings of the last CalcCoefficients, compared by their bits: -0.0 and 0.0, or two
+    // NaNs, may give different coefficients. Nothing is computed before the first setting.
+    bool mComputed = false;
+    std::int32_t mComputedType = 0;
+    double mComputedFreq = 0.0;
+    double mComputedQ = 0.0;
+    double mComputedGainDb = 0.0;
 };
 
 } // namespace dyx

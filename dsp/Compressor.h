@@ -37,7 +37,7 @@ public:
         // records hold the same header and samples, so the read is the same either way: the plain
         // |x| * scale lookup with the header known when compiling, which spares every sample the
         // choice and the header's loads.
-        return LookupDetectorCurve(std::fabs(x));
+        return LookupDetectorCurveOfMagnitude(std::fabs(x));
     }
 
     double FollowLevel(double level)
@@ -66,8 +66,13 @@ public:
                                            SameWordLanes release)
     {
         const SameWordLanes l = BothLanes(level);
-        const SameWordLanes coef = l > envelope ? attack : release;
-        return (envelope - l) * coef + l;
+        // The coefficient by its bits: the attack's where the level rises, else the release's
+        // (release ^ (attack ^ release) is the attack).
+        using Bits = decltype(l > envelope);
+        const Bits chosen =
+            reinterpret_cast<Bits>(release) ^
+            ((l > envelope) & (reinterpret_cast<Bits>(attack) ^ reinterpret_cast<Bits>(release)));
+        return (envelope - l) * reinterpret_cast<SameWordLanes>(chosen) + l;
     }
 
     // A coefficient of 0.01^(1/n) covers 99 % of a step in n samples.

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace dyx
 {
@@ -18,50 +20,94 @@ inline double Tap(int i)
     return gHalfbandCoeffs[2 * i + 1];
 }
 
+constexpr int kTaps = 32;
+// The widest register holds eight doubles.
+constexpr int kMostLanes = 8;
+
+// Each tap repeated across a register's lanes, so that a product takes its tap straight from
+// memory at every width, with no broadcast per tap.
+struct TapLanes
+{
+    alignas(64) double lanes[kTaps][kMostLanes];
+};
+
+TapLanes MakeTapLanes()
+{
+    TapLanes t{};
+    for (int i = 0; i < kTaps; ++i)
+        for (double& lane : t.lanes[i])
+            lane = Tap(i);
+    return t;
+}
+
+// The coefficient table is constant-initialised, so it is complete before this copy is made.
+const TapLanes kTapLanes = MakeTapLanes();
+
 using Lanes2 = double __attribute__((vector_size(16)));
 using Lanes4 = double __attribute__((vector_size(32)));
 using Lanes8 = double __attribute__((vector_size(64)));
 
 // Vectors travel by reference only: passing a 32-byte vector by value from code built for the base
 // instruction set would use a different calling convention from code built for AVX2.
-template <typename V>
-[[gnu::always_inline]] inline void LoadPair(V& sum, const double* newer, const double* older)
+template <typename V> [[gnu::always_inline]] inline void Load(V& v, const double* p)
 {
-    V a, b;
-    std::memcpy(&a, newer, sizeof a);
-    std::memcpy(&b, older, sizeof b);
-    sum = a + b;
+    std::memcpy(&v, p, sizeof v);
+}
+
+// Term i of kGroups vectors of consecutive outputs: output k adds a[k - i] and a[k - 63 + i].
+template <typename V, int kGroups>
+[[gnu::always_inline]] inline void AddTerm(V (&acc)[kGroups], const double* a, int i)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    V tap;
+    Load(tap, kTapLanes.lanes[i]);
+#pragma GCC unroll 8
+    for (int g = 0; g < kGroups; ++g)
+    {
+        V newer, older;
+        Load(newer, a + g * kLanes - i);
+        Load(older, a + g * kLanes - 63 + i);
+        acc[g] += tap * (newer + older);
+    }
 }
 
 // One output per lane, `kGroups` vectors in flight so that the additions of different groups
-// overlap; the arithmetic of every lane is exactly the scalar definition's.
+// overlap; the arithmetic of every lane is exactly the scalar definition's, terms in ascending i.
 template <typename V, int kGroups>
 [[gnu::always_inline]] inline void DotGroups(const double* a, const double* centre, double offset,
                                              double* out)
 {
     constexpr int kLanes = sizeof(V) / sizeof(double);
     V acc[kGroups];
-    V pair;
-#pragma GCC unroll 4
+    V tap0;
+    Load(tap0, kTapLanes.lanes[0]);
+#pragma GCC unroll 8
     for (int g = 0; g < kGroups; ++g)
     {
-        LoadPair(pair, a + g * kLanes, a + g * kLanes - 63);
-        acc[g] = Tap(0) * pair;
+        V newer, older;
+        Load(newer, a + g * kLanes);
+        Load(older, a + g * kLanes - 63);
+        acc[g] = tap0 * (newer + older);
     }
-    for (int i = 1; i < 32; ++i)
+    AddTerm(acc, a, 1);
+    AddTerm(acc, a, 2);
+    AddTerm(acc, a, 3);
+    // Four terms per step: a quarter of the loop's own work per term. Not more: a term's loads meet
+    // those of the term four later, one group on, at the same addresses, and within one step the
+    // compiler would keep them in registers it does not have.
+#pragma GCC unroll 1
+    for (int i = 4; i < kTaps; i += 4)
     {
-#pragma GCC unroll 4
-        for (int g = 0; g < kGroups; ++g)
-        {
-            LoadPair(pair, a + g * kLanes - i, a + g * kLanes - 63 + i);
-            acc[g] += Tap(i) * pair;
-        }
+        AddTerm(acc, a, i);
+        AddTerm(acc, a, i + 1);
+        AddTerm(acc, a, i + 2);
+        AddTerm(acc, a, i + 3);
     }
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int g = 0; g < kGroups; ++g)
     {
         V c;
-        std::memcpy(&c, centre + g * kLanes, sizeof c);
+        Load(c, centre + g * kLanes);
         acc[g] += 0.5 * c;
         acc[g] -= offset;
         std::memcpy(out + g * kLanes, &acc[g], sizeof acc[g]);
@@ -73,7 +119,9 @@ template <typename V>
                                         int n)
 {
     constexpr int kLanes = sizeof(V) / sizeof(double);
-    constexpr int kGroups = 4;
+    // Eight accumulators, the vector being added and one temporary fit the sixteen registers of
+    // the narrower builds.
+    constexpr int kGroups = 8;
     int k = 0;
     for (; k + kGroups * kLanes <= n; k += kGroups * kLanes)
         DotGroups<V, kGroups>(a + k, centre + k, offset, out + k);
@@ -82,7 +130,7 @@ template <typename V>
     for (; k < n; ++k)
     {
         double acc = Tap(0) * (a[k] + a[k - 63]);
-        for (int i = 1; i < 32; ++i)
+        for (int i = 1; i < kTaps; ++i)
             acc += Tap(i) * (a[k - i] + a[k - 63 + i]);
         acc += 0.5 * centre[k];
         out[k] = acc - offset;
@@ -116,6 +164,30 @@ template <typename V>
     return sum == sum;
 }
 
+template <typename V> [[gnu::always_inline]] inline bool Within(const double* words, int n, double limit)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    // A comparison's lanes: all bits set where true.
+    using Mask = decltype(V{} < V{});
+    // The magnitude is the word without its sign bit; a comparison with NaN is false.
+    const Mask magnitudeBits = Mask{} + std::numeric_limits<std::int64_t>::max();
+    Mask within = Mask{} - 1;
+    int k = 0;
+    for (; k + kLanes <= n; k += kLanes)
+    {
+        V w;
+        Load(w, words + k);
+        const V magnitude = reinterpret_cast<V>(reinterpret_cast<Mask>(w) & magnitudeBits);
+        within &= magnitude <= limit;
+    }
+    bool all = true;
+    for (int lane = 0; lane < kLanes; ++lane)
+        all &= within[lane] != 0;
+    for (; k < n; ++k)
+        all &= std::fabs(words[k]) <= limit;
+    return all;
+}
+
 void DotsSse2(const double* a, const double* centre, double offset, double* out, int n)
 {
     Dots<Lanes2>(a, centre, offset, out, n);
@@ -124,6 +196,21 @@ void DotsSse2(const double* a, const double* centre, double offset, double* out,
 bool OffsetWordsSse2(const double* x, double offset, double* out, int n)
 {
     return OffsetWords<Lanes2>(x, offset, out, n);
+}
+
+bool WithinSse2(const double* words, int n, double limit)
+{
+    return Within<Lanes2>(words, n, limit);
+}
+
+[[gnu::target("avx2")]] bool WithinAvx2(const double* words, int n, double limit)
+{
+    return Within<Lanes4>(words, n, limit);
+}
+
+[[gnu::target("avx512f")]] bool WithinAvx512(const double* words, int n, double limit)
+{
+    return Within<Lanes8>(words, n, limit);
 }
 
 [[gnu::target("avx2")]] bool OffsetWordsAvx2(const double* x, double offset, double* out, int n)
@@ -222,6 +309,20 @@ void HalfbandDots(const double* a, const double* centre, double offset, double* 
         DotsSse2(a, centre, offset, out, n);
         break;
     }
+}
+
+bool WordsWithin(const double* words, int n, double limit)
+{
+    switch (ActiveSimdLevel())
+    {
+    case SimdLevel::kAvx512:
+        return WithinAvx512(words, n, limit);
+    case SimdLevel::kAvx2:
+        return WithinAvx2(words, n, limit);
+    case SimdLevel::kSse2:
+        break;
+    }
+    return WithinSse2(words, n, limit);
 }
 
 bool HalfbandOffsetWords(const double* x, double offset, double* out, int n)

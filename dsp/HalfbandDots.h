@@ -34,4 +34,8 @@ void HalfbandDots(const double* a, const double* centre, double offset, double* 
 // (such words make the filter sum every slot, see HalfbandFir::IsOutsized).
 bool HalfbandOffsetWords(const double* x, double offset, double* out, int n);
 
+// True when every one of the n words is at most limit in magnitude (a NaN never is): the scan of a
+// delay line for words that garbage input left there, several words per instruction.
+bool WordsWithin(const double* words, int n, double limit);
+
 } // namespace dyx

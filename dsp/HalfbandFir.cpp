@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace dyx
 {
@@ -26,67 +27,49 @@ const double gHalfbandCoeffs[65] = {
 
 void HalfbandFir::Clear()
 {
-    std::fill(std::begin(mBuffer), std::end(mBuffer), 0.0);
-    mNewest = 0;
+    for (double* stream : mStreams)
+        std::fill(stream, stream + kStreamHistory, 0.0);
+    mEnd[0] = kStreamHistory;
+    mEnd[1] = kStreamHistory;
+    mNext = 0;
     mOutsizedCount = 0;
-}
-
-bool HalfbandFir::IsFinite() const
-{
-    const double* line = mBuffer + mNewest;
-    return std::all_of(line, line + kLength, [](double w) { return std::isfinite(w); });
 }
 
 bool HalfbandFir::IsWithin(double limit) const
 {
-    const double* line = mBuffer + mNewest;
-    return std::all_of(line, line + kLength, [limit](double w) { return std::fabs(w) <= limit; });
+    // The line's words of the last call's parity are that stream's 65 newest, the others the
+    // other stream's 64 newest.
+    const int last = mNext ^ 1;
+    return WordsWithin(Newest(last) - kStreamHistory, kStreamHistory, limit) &&
+           WordsWithin(Newest(mNext) - (kStreamHistory - 1), kStreamHistory - 1, limit);
 }
 
-double HalfbandFir::SumEverySlot(const double* line) const
+bool HalfbandFir::IsFinite() const
+{
+    return IsWithin(std::numeric_limits<double>::max());
+}
+
+double HalfbandFir::SumEverySlot() const
 {
     double acc = 0.0;
     for (std::int32_t j = 0; j < kCentre; ++j)
     {
-        acc += gHalfbandCoeffs[j] * (line[j] + line[kLength - 1 - j]);
+        acc += gHalfbandCoeffs[j] * (Word(j) + Word(kLength - 1 - j));
     }
-    acc += gHalfbandCoeffs[kCentre] * line[kCentre];
+    acc += gHalfbandCoeffs[kCentre] * Word(kCentre);
     return acc;
 }
 
-// In 2x use the calls come in pairs, and every odd tap of a call meets words pushed by the other
-// call of their pairs than the centre tap does. The line is therefore unpacked into two streams at
-// half the rate, the words pushed by the first and by the second call of each pair, and the outputs
-// of many pairs are summed at once over one stream (HalfbandDots).
-struct HalfbandFir::PairStreams
+void HalfbandFir::Reserve(int n)
 {
-    // Entry 64 + k holds pair k of this pass; entries 0 ... 63 the 64 pairs before it.
-    double first[64 + kPairsPerPass];
-    double second[64 + kPairsPerPass];
-};
-
-void HalfbandFir::LoadStreams(PairStreams& s) const
-{
-    // line[0] was pushed by the second call of the latest pair, line[1] by its first call.
-    const double* line = mBuffer + mNewest;
-    for (int i = 0; i < 64; ++i)
+    for (int s = 0; s < 2; ++s)
     {
-        s.second[63 - i] = line[2 * i];
-        s.first[63 - i] = line[2 * i + 1];
+        if (mEnd[s] + n <= kStreamCapacity)
+            continue;
+        // Only the history is ever read again.
+        std::copy(mStreams[s] + mEnd[s] - kStreamHistory, mStreams[s] + mEnd[s], mStreams[s]);
+        mEnd[s] = kStreamHistory;
     }
-}
-
-void HalfbandFir::StoreStreams(const PairStreams& s, int n)
-{
-    // The line after n more pairs: its 129 newest words, newest first; no outsized word among them
-    // (both passes fall back to the per-call path otherwise).
-    for (int i = 0; i <= 64; ++i)
-        mBuffer[2 * i] = s.second[63 + n - i];
-    for (int i = 0; i < 64; ++i)
-        mBuffer[2 * i + 1] = s.first[63 + n - i];
-    std::copy(mBuffer, mBuffer + kLength, mBuffer + kLength);
-    mNewest = 0;
-    mOutsizedCount = 0;
 }
 
 void HalfbandFir::Interpolate(const double* x, double* first, double* second, int n)
@@ -107,14 +90,17 @@ void HalfbandFir::Decimate(const double* first, const double* second, double* ou
     }
 }
 
+// In a pass the first call of each pair pushes to stream mNext, the second to the other; a word
+// pushed k pairs into the pass sits k words past the stream's newest word before the pass.
 void HalfbandFir::InterpolatePass(const double* x, double* first, double* second, int n)
 {
     // The pair's two offsets: the sign flips before each call, so after a pair it is back.
     const double d0 = -mAntiDenormal;
     const double d1 = mAntiDenormal;
-    PairStreams s;
-    const bool streams =
-        mOutsizedCount == 0 && n >= kMinPairsForStreams && HalfbandOffsetWords(x, d0, s.first + 64, n);
+    Reserve(n);
+    double* f = Newest(mNext);
+    double* s = Newest(mNext ^ 1);
+    const bool streams = mOutsizedCount == 0 && n >= kMinPairsForStreams && HalfbandOffsetWords(x, d0, f, n);
     if (!streams)
     {
         for (int k = 0; k < n; ++k)
@@ -125,41 +111,43 @@ void HalfbandFir::InterpolatePass(const double* x, double* first, double* second
         return;
     }
     // A stuffed zero enters the line as the offset itself.
-    std::fill(s.second + 64, s.second + 64 + n, 0.0 + d1);
-    LoadStreams(s);
+    std::fill(s, s + n, 0.0 + d1);
 
     // Second calls: the odd taps meet the first calls' words, the centre a second call's.
-    HalfbandDots(s.first + 64, s.second + 32, d1, second, n);
+    HalfbandDots(f, s - 32, d1, second, n);
 
     // First calls: the odd taps meet only stuffed zeros. Once the line holds nothing else there,
-    // every pair sum is the same, so the sum up to the centre is one number.
+    // every pair sum is the same, so the sum up to the centre is one number. The offset is never
+    // zero or NaN, so equal values are equal words.
     bool stuffedOnly = true;
-    for (int i = 0; i < 64; ++i)
-        stuffedOnly =
-            stuffedOnly && std::bit_cast<std::uint64_t>(s.second[i]) == std::bit_cast<std::uint64_t>(d1);
+    for (int i = -64; i < 0; ++i)
+        stuffedOnly &= s[i] == d1;
     if (stuffedOnly)
     {
         double beforeCentre = gHalfbandCoeffs[1] * (d1 + d1);
         for (std::int32_t j = 3; j < kCentre; j += 2)
             beforeCentre += gHalfbandCoeffs[j] * (d1 + d1);
         for (int k = 0; k < n; ++k)
-            first[k] = (beforeCentre + gHalfbandCoeffs[kCentre] * s.first[32 + k]) - d0;
+            first[k] = (beforeCentre + gHalfbandCoeffs[kCentre] * f[k - 32]) - d0;
     }
     else
     {
-        HalfbandDots(s.second + 63, s.first + 32, d0, first, n);
+        HalfbandDots(s - 1, f - 32, d0, first, n);
     }
-    StoreStreams(s, n);
+    // No outsized word entered: the first calls' words were checked, the others are the offset.
+    mEnd[0] += n;
+    mEnd[1] += n;
 }
 
 void HalfbandFir::DecimatePass(const double* first, const double* second, double* out, int n)
 {
     const double d0 = -mAntiDenormal;
     const double d1 = mAntiDenormal;
-    PairStreams s;
+    Reserve(n);
+    double* f = Newest(mNext);
+    double* s = Newest(mNext ^ 1);
     const bool streams = mOutsizedCount == 0 && n >= kMinPairsForStreams &&
-                         HalfbandOffsetWords(first, d0, s.first + 64, n) &&
-                         HalfbandOffsetWords(second, d1, s.second + 64, n);
+                         HalfbandOffsetWords(first, d0, f, n) && HalfbandOffsetWords(second, d1, s, n);
     if (!streams)
     {
         for (int k = 0; k < n; ++k)
@@ -169,10 +157,10 @@ void HalfbandFir::DecimatePass(const double* first, const double* second, double
         }
         return;
     }
-    LoadStreams(s);
     // The kept first calls: the odd taps meet the second calls' words, the centre a first call's.
-    HalfbandDots(s.second + 63, s.first + 32, d0, out, n);
-    StoreStreams(s, n);
+    HalfbandDots(s - 1, f - 32, d0, out, n);
+    mEnd[0] += n;
+    mEnd[1] += n;
 }
 
 } // namespace dyx

@@ -37,24 +37,25 @@ public:
         mAntiDenormal = -mAntiDenormal;
         const double d = mAntiDenormal;
         Push(x + d);
-        const double* line = mBuffer + mNewest; // line[i] was pushed i calls ago
 
         // Skipping a zero tap drops a term 0 * (a + b). That is bit-identical only while a + b is
         // finite (it then adds a signed zero, which cannot change a sum that ends by subtracting a
         // non-zero offset); with an outsized or non-finite word in the line every slot is summed.
         if (mOutsizedCount != 0) [[unlikely]]
         {
-            return SumEverySlot(line) - d;
+            return SumEverySlot() - d;
         }
 
-        // Mirrored words are added before the multiplication; the sum runs from the outer taps
-        // inward and ends with the centre, in the order the output is defined by.
-        double acc = gHalfbandCoeffs[1] * (line[1] + line[kLength - 2]);
-        for (std::int32_t j = 3; j < kCentre; j += 2)
+        // The odd taps meet only the other stream's words: a[0] was pushed one call ago, a[-i]
+        // 2i + 1 calls ago. Mirrored words are added before the multiplication; the sum runs from
+        // the outer taps inward and ends with the centre, in the order the output is defined by.
+        const double* a = Newest(mNext) - 1;
+        double acc = gHalfbandCoeffs[1] * (a[0] + a[-63]);
+        for (std::int32_t i = 1; i < 32; ++i)
         {
-            acc += gHalfbandCoeffs[j] * (line[j] + line[kLength - 1 - j]);
+            acc += gHalfbandCoeffs[2 * i + 1] * (a[-i] + a[i - 63]);
         }
-        acc += gHalfbandCoeffs[kCentre] * line[kCentre];
+        acc += gHalfbandCoeffs[kCentre] * Word(kCentre);
         return acc - d;
     }
 
@@ -67,36 +68,51 @@ public:
     void Decimate(const double* first, const double* second, double* out, int n);
 
 private:
-    // Below this many pairs, the per-call path costs less than unpacking the line.
+    // Below this many pairs the per-call path is as cheap.
     static constexpr int kMinPairsForStreams = 8;
     // Pairs handled per pass over the streams.
     static constexpr int kPairsPerPass = 256;
+    // The words a stream keeps of its past: the line's 65 of one parity, so that the word leaving
+    // the line can be read; the odd taps reach 63 words back and the centre 32.
+    static constexpr int kStreamHistory = (kLength + 1) / 2;
+    // Room for two passes before a stream's history is moved back to its start.
+    static constexpr int kStreamCapacity = kStreamHistory + 2 * kPairsPerPass;
 
-    struct PairStreams;
-    void LoadStreams(PairStreams& s) const;
-    void StoreStreams(const PairStreams& s, int n);
     void InterpolatePass(const double* x, double* first, double* second, int n);
     void DecimatePass(const double* first, const double* second, double* out, int n);
+    // Makes room for n more words in both streams.
+    void Reserve(int n);
 
     // Below 2^1023 in magnitude, two words cannot add up to infinity.
     static std::int32_t IsOutsized(double v) { return std::fabs(v) < 0x1p1023 ? 0 : 1; }
 
+    // One past the newest word of stream s.
+    double* Newest(int s) { return mStreams[s] + mEnd[s]; }
+    const double* Newest(int s) const { return mStreams[s] + mEnd[s]; }
+
     void Push(double v)
     {
-        // Ring buffer stored twice over, so that the whole line reads as one contiguous run.
-        mNewest = (mNewest == 0 ? kLength : mNewest) - 1;
-        // Before it is overwritten, this word holds the oldest sample, the one leaving the line.
-        mOutsizedCount += IsOutsized(v) - IsOutsized(mBuffer[mNewest]);
-        mBuffer[mNewest] = v;
-        mBuffer[mNewest + kLength] = v;
+        Reserve(1);
+        // The word leaving the line is its oldest, the 65th newest of the stream not pushed to.
+        const double leaving = Newest(1 - mNext)[-kStreamHistory];
+        mOutsizedCount += IsOutsized(v) - IsOutsized(leaving);
+        mStreams[mNext][mEnd[mNext]++] = v;
+        mNext ^= 1;
     }
 
-    double SumEverySlot(const double* line) const;
+    // line[i], the word pushed i calls ago, for i = 0 ... 128.
+    double Word(int i) const { return Newest((mNext ^ 1 ^ i) & 1)[-1 - i / 2]; }
+    double SumEverySlot() const;
 
     double mAntiDenormal = 1e-15;
-    std::int32_t mNewest = 0;
+    // The line is kept as two streams, the words of alternate calls: in 2x use every odd tap of a
+    // call meets words pushed by the other call of their pairs than the centre tap does, so the
+    // block passes sum many outputs at once over one contiguous stream (HalfbandDots), and a
+    // single call reads the same words.
+    std::int32_t mNext = 0;          // the stream the next call pushes to
+    std::int32_t mEnd[2] = {};       // one past each stream's newest word
     std::int32_t mOutsizedCount = 0; // outsized or non-finite words in the line
-    double mBuffer[2 * kLength];
+    double mStreams[2][kStreamCapacity];
 };
 
 // The 2x oversampling's delay at the host's rate: the up- and the down-sampler each delay by their

@@ -108,4 +108,19 @@ constinit const TransferCurve gDetectorCurveNeg =
 
 constinit const TransferCurve* const gInterstageCurves[2] = {&gInterstageCurvePos, &gInterstageCurveNeg};
 
+namespace
+{
+
+constexpr std::array<double, kDetectorCurveCount> Widen(const float (&samples)[kDetectorCurveCount])
+{
+    std::array<double, kDetectorCurveCount> wide{};
+    for (std::size_t k = 0; k < wide.size(); ++k)
+        wide[k] = samples[k];
+    return wide;
+}
+
+} // namespace
+
+constinit const std::array<double, kDetectorCurveCount> gDetectorCurveWide = Widen(kDetectorSamples);
+
 } // namespace dyx

@@ -2,6 +2,7 @@
 
 #include "dsp/Truncate.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -65,6 +66,30 @@ inline double LookupDetectorCurve(double v)
 {
     return ReadCurveSamples(gDetectorCurvePos.samples, kDetectorCurveInMin, kDetectorCurveScale,
                             kDetectorCurveCount, v);
+}
+
+// The detector curve's samples widened to double, which is exact: the read below multiplies them
+// straight from memory.
+extern const std::array<double, kDetectorCurveCount> gDetectorCurveWide;
+
+// LookupDetectorCurve of a magnitude (a non-negative value or NaN), the detector's read of every
+// side-chain sample. For an index below the last interval's end the read is the interpolation;
+// beyond it, the last sample while the index fits 32 bits and sample 0 past that, as the general
+// read's truncation gives; NaN fails the first test and reads sample 0 too. One comparison on the
+// common path instead of the general read's three.
+inline double LookupDetectorCurveOfMagnitude(double magnitude)
+{
+    // inMin is 0, and v - 0 is v for every v.
+    const double idx = magnitude * static_cast<double>(kDetectorCurveScale);
+    constexpr double kLastStart = kDetectorCurveCount - 1;
+    if (idx < kLastStart) [[likely]]
+    {
+        // 0 <= idx < 199: the truncation is the plain conversion.
+        const std::int32_t i = static_cast<std::int32_t>(idx);
+        const double f = idx - i;
+        return gDetectorCurveWide[i] * (1.0 - f) + gDetectorCurveWide[i + 1] * f;
+    }
+    return idx < 2147483648.0 ? gDetectorCurveWide[kDetectorCurveCount - 1] : gDetectorCurveWide[0];
 }
 
 // The Interstage stage of the side-chain: a fixed warp maps the unbounded sum onto [0, 1), the curve

@@ -21,13 +21,26 @@ inline SameWordLanes VuFollowLanes(SameWordLanes state, double x, double coeffic
     // The needle dithers around a steady input, so the direction changes nearly every sample.
     // Both possible steps are computed, each exactly as written, and the direction picks one by a
     // mask (compilers turn a plain conditional choice on scalars back into a jump the processor
-    // would mispredict); the recursion then waits only for the comparison, not for the product.
+    // would mispredict); the recursion then waits only for its own subtraction, product and sum,
+    // the comparison running beside them.
     const SameWordLanes level = BothLanes(std::fabs(x));
     const SameWordLanes up = level * 1.0125;
     const SameWordLanes down = level * 0.9875;
     const SameWordLanes stepUp = (state - up) * coefficient + up;
     const SameWordLanes stepDown = (state - down) * coefficient + down;
     return level > state ? stepUp : stepDown;
+}
+
+// The same step with the aim chosen first, then the one step toward it: the same bits in fewer
+// instructions, for builds that run few instructions at a time, at the price of the choice on
+// the recursion's path.
+inline SameWordLanes VuFollowLanesAimFirst(SameWordLanes state, double x, double coefficient)
+{
+    const SameWordLanes level = BothLanes(std::fabs(x));
+    const SameWordLanes up = level * 1.0125;
+    const SameWordLanes down = level * 0.9875;
+    const SameWordLanes aim = level > state ? up : down;
+    return (state - aim) * coefficient + aim;
 }
 
 inline double VuFollowStep(double& state, double x, double coefficient)

@@ -50,19 +50,45 @@ void LatencyDelay::Write(const sample* const* inputs, int nFrames)
 
 void LatencyDelay::Advance(const sample* const* inputs, sample* const* outputs, int nFrames)
 {
-    for (int i = 0; i < nFrames; ++i)
+    const int n = std::max(nFrames, 0);
+    const int length = mLength;
+    // The ring's slot at the position holds the input of length frames ago, and the slots after it
+    // (wrapping around) the inputs that followed: read from the position on, the ring plays out
+    // in order. Moved in runs of frames, not frame by frame.
+    const int next = static_cast<int>((static_cast<long long>(mPosition) + n) % length);
+    for (int j = 0; j < mChannels; ++j)
     {
-        for (int j = 0; j < mChannels; ++j)
+        sample* ring = mRing.data() + static_cast<std::ptrdiff_t>(j) * mCapacity;
+        const sample* in = inputs[j];
+        sample* out = outputs ? outputs[j] : nullptr;
+        if (n >= length)
         {
-            sample& slot = mRing[static_cast<std::size_t>(j) * static_cast<std::size_t>(mCapacity) +
-                                 static_cast<std::size_t>(mPosition)];
-            if (outputs)
-                outputs[j][i] = slot;
-            slot = inputs[j][i];
+            // The whole ring plays out, then the block's own input up to length frames before its
+            // end; the ring keeps the block's last length frames, the oldest at the new position.
+            if (out)
+            {
+                std::copy(ring + mPosition, ring + length, out);
+                std::copy(ring, ring + mPosition, out + (length - mPosition));
+                std::copy(in, in + (n - length), out + length);
+            }
+            const sample* kept = in + (n - length);
+            std::copy(kept, kept + (length - next), ring + next);
+            std::copy(kept + (length - next), kept + length, ring);
+            continue;
         }
-        if (++mPosition == mLength)
-            mPosition = 0;
+        // Shorter than the delay: at most two runs, before and after the ring wraps.
+        int position = mPosition;
+        for (int done = 0; done < n;)
+        {
+            const int run = std::min(n - done, length - position);
+            if (out)
+                std::copy(ring + position, ring + position + run, out + done);
+            std::copy(in + done, in + done + run, ring + position);
+            done += run;
+            position = position + run == length ? 0 : position + run;
+        }
     }
+    mPosition = next;
 }
 
 } // namespace dyx

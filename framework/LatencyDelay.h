@@ -31,7 +31,7 @@ public:
     void Write(const sample* const* inputs, int nFrames);
 
 private:
-    // length > 0: one frame after another through the ring; outputs may be null.
+    // length > 0: the frames through the ring, in runs; outputs may be null.
     void Advance(const sample* const* inputs, sample* const* outputs, int nFrames);
 
     int mChannels;

@@ -101,20 +101,24 @@ inline bool SameCoefficients(const Biquad& a, const Biquad& b)
 // Envelopes below this bound give no gain reduction: their level lies more than 1 dB below the
 // lowest level that could reduce (the knee's lower bound, or the threshold without a knee), a
 // margin far beyond any rounding of the logarithm, so the gain computer's result is known without
-// it. NaN bounds (and envelopes) never compare below, and then the full computation runs.
-inline double QuietEnvelopeBound(const compressor& c)
+// it. The clamp of a positive reduction to 0 needs a positive slope: without one the bound is 0,
+// below which no envelope lies. NaN bounds (and envelopes) never compare below, and then the full
+// computation runs.
+inline double QuietEnvelopeBound(const compressor& c, double lineSlope)
 {
+    if (!(lineSlope > 0.))
+        return 0.;
     const double lowestReducingDb = c.kneeWidthDb > 0. ? std::min(c.kneeLowDb, c.thresholdDb) : c.thresholdDb;
     return std::exp((lowestReducingDb - 1.) * kDbToLn);
 }
 
 // The gain computer, with quiet envelopes answered without the logarithm. For them the full
 // computation would refresh the slope, find the level outside the knee and below the threshold,
-// and clamp a positive reduction to 0 (which needs a positive slope); the shortcut leaves the
-// compressor's fields exactly as that would.
+// and clamp the positive reduction to 0; the shortcut leaves the compressor's fields exactly as
+// that would.
 inline double GainReductionDb(compressor& c, double envelope, double quietBelow, double lineSlope)
 {
-    if (std::fabs(envelope) < quietBelow && lineSlope > 0.)
+    if (std::fabs(envelope) < quietBelow)
     {
         c.slope = lineSlope;
         c.computedGrDb = 0.;

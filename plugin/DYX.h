@@ -122,24 +122,25 @@ private:
     template <bool kWide>
     void RunSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
     template <bool kWide> void RunSequentialStages(sample** inputs, int start, int n, const BlockSettings& s);
-    template <bool kWide>
-    void RunInputStage(const double* inL, const double* inR, int n, const BlockSettings& s);
-    template <bool kWide> void RunSidechainSum(sample** inputs, int start, int n, const BlockSettings& s);
-    template <bool kWide> void RunDetectorAndGain(int from, int to, const BlockSettings& s);
+    template <bool kWide> void RunGainAndMeter(int from, int to, const BlockSettings& s);
     template <bool kWide>
     void RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
     template <bool kWide>
     void RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
-    [[gnu::always_inline]] inline void InputStage(const double* inL, const double* inR, int n,
-                                                  const BlockSettings& s);
-    [[gnu::always_inline]] inline void SidechainSum(sample** inputs, int start, int n,
-                                                    const BlockSettings& s);
-    [[gnu::always_inline]] inline void DetectorAndGain(int from, int to, const BlockSettings& s);
+    [[gnu::always_inline]] inline void SequentialStages(sample** inputs, int start, int n,
+                                                        const BlockSettings& s);
+    template <bool kWide>
+    [[gnu::always_inline]] inline void GainAndMeter(int from, int to, const BlockSettings& s);
     [[gnu::always_inline]] inline void GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
                                                          const BlockSettings& s);
     [[gnu::always_inline]] inline void GainStageOversampled(sample** inputs, sample** outputs, int start,
                                                             int n, const BlockSettings& s);
-    class OutputPass;
+    class SequentialPass;
+    template <bool kAllOn> class OutputPass;
+    // The parameter follow-up in its two parts, which touch different fields: the detector's times
+    // (attack, release, hold) and the gain computer's settings (ratio, threshold, knee).
+    void ApplyDetectorTimes(double attackMs, double releaseMs);
+    void ApplyGainComputerSettings(double ratio, double thresholdDb);
     void RecoverFromNonFiniteState(bool oversampled);
     void PublishMeter(double reading);
 
@@ -198,11 +199,12 @@ private:
     {
         double inL[kSliceFrames]; // input stage outputs
         double inR[kSliceFrames];
-        float detector[kSliceFrames]; // the side-chain sum, in single precision like every filter input
         double envelope[kSliceFrames];
-        double gainReductionDb[kSliceFrames];
         double gain[kSliceFrames];
-        double offset[kSliceFrames];         // the anti-denormal offset of each sample
+        double offsetEven; // the anti-denormal offset of the slice's even frames (0, 2, ...)
+        double offsetOdd;  // and of its odd frames
+        // Whether a frame read Bypass as off; only then does bypassOn say which frames did.
+        bool bypassOffSeen;
         std::int64_t bypassOn[kSliceFrames]; // all bits set where the frame read Bypass as on, else 0
         double upFirst[kSliceFrames];        // oversampling: the up-sampler's outputs of both sub-steps,
         double upSecond[kSliceFrames];       // then the gain stage's

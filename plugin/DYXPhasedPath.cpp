@@ -1,8 +1,8 @@
 // The chain in phases over slices of a block, the path hosts run: first the stages that are
-// sequential sample by sample (the input stage, the side-chain sum, the detector with the gain and
-// the needle), then the gain stage, mix and output in passes that have no dependence from sample to
-// sample. The same bits as the plain path (DYXPlainPath.cpp), built twice: for the base instruction
-// set and with AVX-512.
+// sequential sample by sample (the input stage, the side-chain sum and filters and the detector in
+// one pass, then the gain computer with the gain and the needle), then the gain stage, mix and
+// output in passes that have no dependence from sample to sample. The same bits as the plain path
+// (DYXPlainPath.cpp), built twice: for the base instruction set and with AVX-512.
 
 #include "dsp/HalfbandDots.h"
 #include "dsp/TransferCurves.h"
@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace dyx
 {
 
@@ -22,32 +24,22 @@ using namespace chain;
 // Each stage's two builds; the bodies follow.
 #define DYX_WIDE [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]]
 
-template <>
-void DYX::RunInputStage<false>(const double* inL, const double* inR, int n, const BlockSettings& s)
+template <> void DYX::RunSequentialStages<false>(sample** inputs, int start, int n, const BlockSettings& s)
 {
-    InputStage(inL, inR, n, s);
+    SequentialStages(inputs, start, n, s);
 }
 template <>
-DYX_WIDE void DYX::RunInputStage<true>(const double* inL, const double* inR, int n, const BlockSettings& s)
+DYX_WIDE void DYX::RunSequentialStages<true>(sample** inputs, int start, int n, const BlockSettings& s)
 {
-    InputStage(inL, inR, n, s);
+    SequentialStages(inputs, start, n, s);
 }
-template <> void DYX::RunSidechainSum<false>(sample** inputs, int start, int n, const BlockSettings& s)
+template <> void DYX::RunGainAndMeter<false>(int from, int to, const BlockSettings& s)
 {
-    SidechainSum(inputs, start, n, s);
+    GainAndMeter<false>(from, to, s);
 }
-template <>
-DYX_WIDE void DYX::RunSidechainSum<true>(sample** inputs, int start, int n, const BlockSettings& s)
+template <> DYX_WIDE void DYX::RunGainAndMeter<true>(int from, int to, const BlockSettings& s)
 {
-    SidechainSum(inputs, start, n, s);
-}
-template <> void DYX::RunDetectorAndGain<false>(int from, int to, const BlockSettings& s)
-{
-    DetectorAndGain(from, to, s);
-}
-template <> DYX_WIDE void DYX::RunDetectorAndGain<true>(int from, int to, const BlockSettings& s)
-{
-    DetectorAndGain(from, to, s);
+    GainAndMeter<true>(from, to, s);
 }
 template <>
 void DYX::RunGainStageBaseRate<false>(sample** inputs, sample** outputs, int start, int n,
@@ -87,207 +79,407 @@ void DYX::RenderSlice(sample** inputs, sample** outputs, int start, int n, const
 template <bool kWide>
 void DYX::RunSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
+    mSlice->bypassOffSeen = false;
+    // The parameter follow-up after the block's first sample changes the detector and the gain
+    // computer from the next sample on; the settings hold for the whole block, so after its first
+    // sample every further call would change nothing. The sequential stages apply the detector's
+    // part after the first sample's envelope, the gain computer's part follows its first gain.
     RunSequentialStages<kWide>(inputs, start, n, s);
+    RunGainAndMeter<kWide>(0, std::min(n, 1), s);
+    ApplyGainComputerSettings(s.ratio, s.thresholdDb);
+    RunGainAndMeter<kWide>(1, n, s);
     if (s.oversampled)
         RunGainStageOversampled<kWide>(inputs, outputs, start, n, s);
     else
         RunGainStageBaseRate<kWide>(inputs, outputs, start, n, s);
 }
 
-template <bool kWide> void DYX::RunSequentialStages(sample** inputs, int start, int n, const BlockSettings& s)
+namespace
 {
-    RunInputStage<kWide>(inputs[0] + start, inputs[1] + start, n, s);
-    RunSidechainSum<kWide>(inputs, start, n, s);
 
-    // The first sample runs alone: the parameter follow-up after it changes the detector and the
-    // gain computer from the next sample on. The settings hold for the whole block, so after the
-    // block's first sample every further call would change nothing.
-    RunDetectorAndGain<kWide>(0, std::min(n, 1), s);
-    ApplyDetectorSettings(s.attackMs, s.releaseMs, s.ratio, s.thresholdDb);
-    RunDetectorAndGain<kWide>(1, n, s);
+// Both lanes rounded to single precision and widened back: a filter boundary. (The conversion
+// instructions themselves: a conversion through a two-float vector type costs a move more.)
+[[gnu::always_inline]] inline Pair ThroughSingle(Pair x)
+{
+    return _mm_cvtps_pd(_mm_cvtpd_ps(x));
 }
 
-void DYX::SidechainSum(sample** inputs, int start, int n, const BlockSettings& s)
+// Biquad::Process on an input already widened from single precision, returning its output widened
+// the same way: the same operations in the same order.
+[[gnu::always_inline]] inline double Step(Biquad& f, double x)
+{
+    const double out = x * f.a0 + f.z1;
+    f.z1 = x * f.a1 + f.z2 - f.b1 * out;
+    f.z2 = x * f.a2 - f.b2 * out;
+    return static_cast<float>(out);
+}
+
+// Two biquads stepping together, one in each lane, each lane exactly as Biquad::Process. A pass
+// copies the fields into locals of its own (the whole record is too large for the compiler to keep
+// in registers).
+struct BiquadLanes
+{
+    BiquadLanes(const Biquad& first, const Biquad& second)
+        : a0{first.a0, second.a0}, a1{first.a1, second.a1}, a2{first.a2, second.a2}, b1{first.b1, second.b1},
+          b2{first.b2, second.b2}, z1{first.z1, second.z1}, z2{first.z2, second.z2}
+    {
+    }
+
+    void Store(Biquad& first, Biquad& second) const
+    {
+        first.z1 = z1[0];
+        first.z2 = z2[0];
+        second.z1 = z1[1];
+        second.z2 = z2[1];
+    }
+
+    Pair a0, a1, a2, b1, b2, z1, z2;
+};
+
+// One step of biquads held in locals: the outputs, not yet rounded.
+template <typename T>
+[[gnu::always_inline]] inline T StepLocal(T x, T a0, T a1, T a2, T b1, T b2, T& z1, T& z2)
+{
+    const T out = x * a0 + z1;
+    z1 = x * a1 + z2 - b1 * out;
+    z2 = x * a2 - b2 * out;
+    return out;
+}
+
+} // namespace
+
+// Input stage, side-chain source and sum, side-chain filters and detector in one pass over a
+// slice, software-pipelined so that their recursions are in flight together instead of each pass
+// waiting on its own: step t takes sample t through the input stage and the sum, sample t - 2
+// through the high-pass and sample t - 3 through the mid peak (the two side by side in the lanes
+// of one register), sample t - 4 through the high peak and sample t - 5 through the detector, each
+// stage on what an earlier step left (the sum two steps earlier, its chain being the longest). No stage waits
+// within a step for another, so the processor runs the steps' chains side by side. The input band-passes step
+// in the two lanes of one register. The loop's words are locals of their own, so that they stay in registers
+// (the output arrays hold doubles, which the compiler must otherwise assume could be any of them; a lambda
+// would hold them by reference, in memory).
+class DYX::SequentialPass
+{
+public:
+    // The pipeline fills over its first steps: slices shorter than this run sample by sample.
+    static constexpr int kMinFrames = 6;
+
+    template <bool kExternal, bool kInterstage>
+    [[gnu::always_inline]] static void Run(DYX& dyx, sample** inputs, int start, int n,
+                                           const BlockSettings& s)
+    {
+        SliceValues& v = *dyx.mSlice;
+        const double* inL = inputs[0] + start;
+        const double* inR = inputs[1] + start;
+        const double* sideL = kExternal ? inputs[2] + start : nullptr;
+        const double* sideR = kExternal ? inputs[3] + start : nullptr;
+        double* inOutL = v.inL;
+        double* inOutR = v.inR;
+        double* envOut = v.envelope;
+        const double h1 = s.harmonics1, h2 = s.harmonics2;
+
+        const BiquadLanes input(dyx.mInBandpassL, dyx.mInBandpassR);
+        const Pair inA0 = input.a0, inA1 = input.a1, inA2 = input.a2, inB1 = input.b1, inB2 = input.b2;
+        Pair inZ1 = input.z1, inZ2 = input.z2;
+        // Input stage, both channels of sample t with its offset: every filter boundary is single
+        // precision. Then the side-chain source and sum, in single precision like every filter
+        // input: the input stage's outputs or the side-chain inputs (no offset added), summed to mono.
+        auto inputAndSum = [&inL, &inR, &sideL, &sideR, &inOutL, &inOutR, h1, h2, inA0, inA1, inA2, inB1,
+                            inB2](int t, Pair offset, Pair& z1, Pair& z2) -> float
+        {
+            const Pair raw = Pair{inL[t], inR[t]} + offset;
+            const Pair out = AddHarmonics(
+                ThroughSingle(StepLocal(ThroughSingle(raw), inA0, inA1, inA2, inB1, inB2, z1, z2)), h1, h2);
+            inOutL[t] = out[0];
+            inOutR[t] = out[1];
+            const double left = kExternal ? sideL[t] : out[0];
+            const double right = kExternal ? sideR[t] : out[1];
+            if constexpr (kInterstage)
+                return static_cast<float>(InterstageShape(right + left));
+            else
+                return static_cast<float>((right + left) * kMonoSumFactor);
+        };
+        Biquad highpass = dyx.mScHighpass;
+        Biquad midPeak = dyx.mScMidPeak;
+        Biquad highPeak = dyx.mScHighPeak;
+        SameWordLanes envelope = BothLanes(dyx.mCompressor.envelope);
+        // Detector, on the side-chain filters' output for sample t.
+        auto detect =
+            [&envOut](int t, double filtered, SameWordLanes& env, SameWordLanes attack, SameWordLanes release)
+        {
+            env = DYXCOMP::SmoothWithoutHold(env, DYXCOMP::DetectorLevel(filtered), attack, release);
+            envOut[t] = env[0];
+        };
+        const Pair even = BothLanes(v.offsetEven);
+        const Pair odd = BothLanes(v.offsetOdd);
+
+        // Steps 0 to 5, filling the pipeline; the detector meets sample 0 with the times it found,
+        // then the follow-up sets the block's. Each filter takes its samples in order.
+        float sums[6];
+        for (int t = 0; t < 6; ++t)
+            sums[t] = inputAndSum(t, t % 2 == 0 ? even : odd, inZ1, inZ2);
+        double highpassOuts[4];
+        for (int t = 0; t < 4; ++t)
+        {
+            highpassOuts[t] = Step(highpass, sums[t]);
+        }
+        double midOuts[3];
+        for (int t = 0; t < 3; ++t)
+            midOuts[t] = Step(midPeak, highpassOuts[t]);
+        double highOuts[2];
+        for (int t = 0; t < 2; ++t)
+            highOuts[t] = Step(highPeak, midOuts[t]);
+        detect(0, highOuts[0], envelope, BothLanes(dyx.mCompressor.attackCoef),
+               BothLanes(dyx.mCompressor.releaseCoef));
+        dyx.ApplyDetectorTimes(s.attackMs, s.releaseMs);
+        const SameWordLanes attack = BothLanes(dyx.mCompressor.attackCoef);
+        const SameWordLanes release = BothLanes(dyx.mCompressor.releaseCoef);
+        // At step t: the sums of samples t - 1 and t - 2, the high-pass's output for t - 3, the mid
+        // peak's for t - 4, the high peak's for t - 5.
+        double sum1 = sums[5], sum2 = sums[4];
+        double highpassOut = highpassOuts[3], midOut = midOuts[2], highOut = highOuts[1];
+
+        {
+            const BiquadLanes ahead(highpass, midPeak);
+            const Pair ahA0 = ahead.a0, ahA1 = ahead.a1, ahA2 = ahead.a2, ahB1 = ahead.b1, ahB2 = ahead.b2;
+            Pair ahZ1 = ahead.z1, ahZ2 = ahead.z2;
+            const double hiA0 = highPeak.a0, hiA1 = highPeak.a1, hiA2 = highPeak.a2, hiB1 = highPeak.b1,
+                         hiB2 = highPeak.b2;
+            double hiZ1 = highPeak.z1, hiZ2 = highPeak.z2;
+            Pair zIn1 = inZ1, zIn2 = inZ2;
+            SameWordLanes env = envelope;
+            Pair offset = even;
+#pragma GCC unroll 2
+            for (int t = 6; t < n; ++t)
+            {
+                // Input stage and sum, sample t
+                const Pair raw = Pair{inL[t], inR[t]} + offset;
+                offset = -offset;
+                const Pair out = AddHarmonics(
+                    ThroughSingle(StepLocal(ThroughSingle(raw), inA0, inA1, inA2, inB1, inB2, zIn1, zIn2)),
+                    h1, h2);
+                inOutL[t] = out[0];
+                inOutR[t] = out[1];
+                const double left = kExternal ? sideL[t] : out[0];
+                const double right = kExternal ? sideR[t] : out[1];
+                const double sum =
+                    kInterstage ? static_cast<double>(static_cast<float>(InterstageShape(right + left)))
+                                : static_cast<double>(static_cast<float>((right + left) * kMonoSumFactor));
+                // Side-chain high-pass, sample t - 2, and mid peak, sample t - 3
+                const Pair y = ThroughSingle(
+                    StepLocal(Pair{sum2, highpassOut}, ahA0, ahA1, ahA2, ahB1, ahB2, ahZ1, ahZ2));
+                // High peak, sample t - 4
+                const double nextHighOut =
+                    static_cast<float>(StepLocal(midOut, hiA0, hiA1, hiA2, hiB1, hiB2, hiZ1, hiZ2));
+                // Detector, sample t - 5
+                env = DYXCOMP::SmoothWithoutHold(env, DYXCOMP::DetectorLevel(highOut), attack, release);
+                envOut[t - 5] = env[0];
+                sum2 = sum1;
+                sum1 = sum;
+                highpassOut = y[0];
+                midOut = y[1];
+                highOut = nextHighOut;
+            }
+            inZ1 = zIn1;
+            inZ2 = zIn2;
+            highpass.z1 = ahZ1[0];
+            highpass.z2 = ahZ2[0];
+            midPeak.z1 = ahZ1[1];
+            midPeak.z2 = ahZ2[1];
+            highPeak.z1 = hiZ1;
+            highPeak.z2 = hiZ2;
+            envelope = env;
+        }
+
+        // Steps n to n + 4, emptying it: samples n - 2 and n - 1 through the high-pass, n - 3 on
+        // through the mid peak, n - 4 on through the high peak, n - 5 on through the detector.
+        const double lastHighpassOuts[3] = {highpassOut, Step(highpass, sum2), Step(highpass, sum1)};
+        const double lastMidOuts[4] = {midOut, Step(midPeak, lastHighpassOuts[0]),
+                                       Step(midPeak, lastHighpassOuts[1]),
+                                       Step(midPeak, lastHighpassOuts[2])};
+        const double lastHighOuts[5] = {highOut, Step(highPeak, lastMidOuts[0]),
+                                        Step(highPeak, lastMidOuts[1]), Step(highPeak, lastMidOuts[2]),
+                                        Step(highPeak, lastMidOuts[3])};
+        for (int k = 0; k < 5; ++k)
+            detect(n - 5 + k, lastHighOuts[k], envelope, attack, release);
+
+        dyx.mInBandpassL.z1 = inZ1[0];
+        dyx.mInBandpassR.z1 = inZ1[1];
+        dyx.mInBandpassL.z2 = inZ2[0];
+        dyx.mInBandpassR.z2 = inZ2[1];
+        dyx.mScHighpass = highpass;
+        dyx.mScMidPeak = midPeak;
+        dyx.mScHighPeak = highPeak;
+        dyx.mCompressor.envelope = envelope[0];
+    }
+};
+
+void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
-    // Side-chain source and sum: the input stage's outputs or the side-chain inputs (no offset
-    // added), summed to mono, each sample on its own.
-    const double* sideL = s.externalSidechain ? inputs[2] + start : v.inL;
-    const double* sideR = s.externalSidechain ? inputs[3] + start : v.inR;
-    if (s.interstage == 1)
+    // The offset flips sign before use, so it sits at the Nyquist frequency and the filters never
+    // see exact zeros (which would let their states decay into denormals). Negation is exact, so
+    // the offsets of a slice alternate between two values.
+    v.offsetEven = -mAntiDenormalOffset;
+    v.offsetOdd = mAntiDenormalOffset;
+    if (n % 2 != 0)
+        mAntiDenormalOffset = v.offsetEven;
+
+    // The pass needs both band-passes alike (they always are: they get the same settings), a
+    // detector that can never hold (hold is always 0 in the chain) and a few samples to fill its
+    // pipeline; otherwise sample by sample.
+    if (!SameCoefficients(mInBandpassL, mInBandpassR) || mCompressor.CanHold() ||
+        n < SequentialPass::kMinFrames)
     {
         for (int i = 0; i < n; ++i)
-            v.detector[i] = static_cast<float>(InterstageShape(sideR[i] + sideL[i]));
+        {
+            const double g = i % 2 == 0 ? v.offsetEven : v.offsetOdd;
+            const double sL = AddHarmonics(mInBandpassL.Process(static_cast<float>(inputs[0][start + i] + g)),
+                                           s.harmonics1, s.harmonics2);
+            const double sR = AddHarmonics(mInBandpassR.Process(static_cast<float>(inputs[1][start + i] + g)),
+                                           s.harmonics1, s.harmonics2);
+            const double scL = s.externalSidechain ? inputs[2][start + i] : sL;
+            const double scR = s.externalSidechain ? inputs[3][start + i] : sR;
+            const float sum = s.interstage == 1 ? static_cast<float>(InterstageShape(scR + scL))
+                                                : static_cast<float>((scR + scL) * kMonoSumFactor);
+            v.inL[i] = sL;
+            v.inR[i] = sR;
+            v.envelope[i] = mCompressor.FollowLevel(
+                DYXCOMP::DetectorLevel(mScHighPeak.Process(mScMidPeak.Process(mScHighpass.Process(sum)))));
+            if (i == 0)
+                ApplyDetectorTimes(s.attackMs, s.releaseMs);
+        }
+        return;
+    }
+
+    if (s.externalSidechain)
+    {
+        if (s.interstage == 1)
+            SequentialPass::Run<true, true>(*this, inputs, start, n, s);
+        else
+            SequentialPass::Run<true, false>(*this, inputs, start, n, s);
     }
     else
     {
-        for (int i = 0; i < n; ++i)
-            v.detector[i] = static_cast<float>((sideR[i] + sideL[i]) * kMonoSumFactor);
+        if (s.interstage == 1)
+            SequentialPass::Run<false, true>(*this, inputs, start, n, s);
+        else
+            SequentialPass::Run<false, false>(*this, inputs, start, n, s);
     }
 }
 
-void DYX::DetectorAndGain(int from, int to, const BlockSettings& s)
+template <bool kWide> void DYX::GainAndMeter(int from, int to, const BlockSettings& s)
 {
     if (from >= to)
         return;
     SliceValues& v = *mSlice;
 
-    // Side-chain filters and detector. Sample by sample through recursive states, so they are held
-    // in locals for the pass (in registers, not reloaded around every store of a result).
-    Biquad highpass = mScHighpass;
-    Biquad midPeak = mScMidPeak;
-    Biquad highPeak = mScHighPeak;
-    for (int i = from; i < to; ++i)
-        v.envelope[i] = highPeak.Process(midPeak.Process(highpass.Process(v.detector[i])));
-    mScHighpass = highpass;
-    mScMidPeak = midPeak;
-    mScHighPeak = highPeak;
-    // The curve read needs no state, so its work fills the wait for the envelope's recursion.
-    compressor detector = mCompressor;
-    if (detector.CanHold())
-    {
-        for (int i = from; i < to; ++i)
-            v.envelope[i] = detector.FollowLevel(DYXCOMP::DetectorLevel(v.envelope[i]));
-    }
-    else
-    {
-        // No hold can start (always so in the chain): the smoothing alone, its word kept in lanes.
-        const SameWordLanes attack = BothLanes(detector.attackCoef);
-        const SameWordLanes release = BothLanes(detector.releaseCoef);
-        SameWordLanes envelope = BothLanes(detector.envelope);
-        for (int i = from; i < to; ++i)
-        {
-            envelope =
-                DYXCOMP::SmoothWithoutHold(envelope, DYXCOMP::DetectorLevel(v.envelope[i]), attack, release);
-            v.envelope[i] = envelope[0];
-        }
-        detector.envelope = envelope[0];
-    }
-
     // Gain computer, then the gain; no reduction is a gain of exactly 1 (e^0), without the
     // exponential.
-    const double quietBelow = QuietEnvelopeBound(detector);
+    compressor detector = mCompressor;
     // Ratio and limit hold for the whole pass.
     const double lineSlope = detector.LineSlope();
-    for (int i = from; i < to; ++i)
-        v.gainReductionDb[i] = GainReductionDb(detector, v.envelope[i], quietBelow, lineSlope);
-    mCompressor = detector;
-    // The meter follows each gain as it is computed: Bypass is read here, once per frame, for the
-    // meter and later for the output alike. The needle's recursion then runs in the shadow of the
-    // exponential's work instead of waiting on its own.
-    SameWordLanes meter = BothLanes(mMeterState);
+    const double quietBelow = QuietEnvelopeBound(detector, lineSlope);
+    double gainReductionDb = 0.;
+    // The block's deepest reduction, for readers that poll at their own rate.
     double deepest = mBlockDeepestReductionDb;
-    for (int i = from; i < to; ++i)
+    auto gainAt = [&](int i)
     {
-        const double gain = v.gainReductionDb[i] == 0. ? 1. : std::exp(v.gainReductionDb[i] * kDbToLn);
+        gainReductionDb = GainReductionDb(detector, v.envelope[i], quietBelow, lineSlope);
+        deepest = gainReductionDb < deepest ? gainReductionDb : deepest;
+        const double gain = gainReductionDb == 0. ? 1. : std::exp(gainReductionDb * kDbToLn);
         v.gain[i] = gain;
+        return gain;
+    };
+
+    // The meter follows each gain as it is computed: Bypass is read here, once per frame, for the
+    // meter and later for the output alike. The needle's target is the gain itself, or 0 where the
+    // frame read Bypass as off. Until a frame does, the frames need no record of what they read.
+    SameWordLanes meter = BothLanes(mMeterState);
+    // The wide build has the registers and the width for both of the needle's steps and a shorter
+    // recursion; the base build runs fewer instructions with the aim chosen first.
+    auto follow = [&s](SameWordLanes state, double target)
+    {
+        if constexpr (kWide)
+            return VuFollowLanes(state, target, s.meterCoefficient);
+        else
+            return VuFollowLanesAimFirst(state, target, s.meterCoefficient);
+    };
+    int i = from;
+    if (!v.bypassOffSeen)
+    {
+        for (; i < to; ++i)
+        {
+            const double gain = gainAt(i);
+            if (mBypass.Get() != 1) [[unlikely]]
+                break;
+            meter = follow(meter, gain);
+        }
+        if (i < to)
+        {
+            v.bypassOffSeen = true;
+            std::fill(v.bypassOn, v.bypassOn + i, std::int64_t{-1});
+            v.bypassOn[i] = 0;
+            meter = follow(meter, 0.);
+            ++i;
+        }
+    }
+    for (; i < to; ++i)
+    {
+        const double gain = gainAt(i);
         const bool on = mBypass.Get() == 1;
         v.bypassOn[i] = on ? -1 : 0;
-        // The needle's target is the gain itself.
-        meter = VuFollowLanes(meter, on ? gain : 0., s.meterCoefficient);
-        // The block's deepest reduction, for readers that poll at their own rate; like the
-        // needle, it runs in the shadow of the exponential.
-        deepest = v.gainReductionDb[i] < deepest ? v.gainReductionDb[i] : deepest;
+        meter = follow(meter, on ? gain : 0.);
     }
+    mCompressor = detector;
     mBlockDeepestReductionDb = deepest;
     mMeterState = meter[0];
     mMeterValue = meter[0];
-    mGainReductionDb = v.gainReductionDb[to - 1];
+    mGainReductionDb = gainReductionDb;
     mCurrentGain = v.gain[to - 1];
 }
 
-void DYX::InputStage(const double* inL, const double* inR, int n, const BlockSettings& s)
-{
-    SliceValues& v = *mSlice;
-    // The offset flips sign before use, so it sits at the Nyquist frequency and the filters never
-    // see exact zeros (which would let their states decay into denormals). Negation is exact, so
-    // the offsets of a slice alternate between two values, written without carrying the member
-    // word through memory from sample to sample.
-    const double flipped = -mAntiDenormalOffset;
-    const double kept = mAntiDenormalOffset;
-    for (int i = 0; i + 1 < n; i += 2)
-    {
-        v.offset[i] = flipped;
-        v.offset[i + 1] = kept;
-    }
-    if (n % 2 != 0)
-    {
-        v.offset[n - 1] = flipped;
-        mAntiDenormalOffset = flipped;
-    }
-
-    // Both band-passes have the same settings, so they can step together in the two lanes of one
-    // register; each lane does exactly what Biquad::Process does. Every filter boundary is single
-    // precision.
-    if (!SameCoefficients(mInBandpassL, mInBandpassR))
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const double g = v.offset[i];
-            v.inL[i] = AddHarmonics(mInBandpassL.Process(static_cast<float>(inL[i] + g)), s.harmonics1,
-                                    s.harmonics2);
-            v.inR[i] = AddHarmonics(mInBandpassR.Process(static_cast<float>(inR[i] + g)), s.harmonics1,
-                                    s.harmonics2);
-        }
-        return;
-    }
-    using FloatPair = float __attribute__((vector_size(8)));
-    const Biquad& f = mInBandpassL;
-    const Pair a0 = {f.a0, f.a0}, a1 = {f.a1, f.a1}, a2 = {f.a2, f.a2}, b1 = {f.b1, f.b1}, b2 = {f.b2, f.b2};
-    Pair z1 = {mInBandpassL.z1, mInBandpassR.z1};
-    Pair z2 = {mInBandpassL.z2, mInBandpassR.z2};
-    for (int i = 0; i < n; ++i)
-    {
-        const double g = v.offset[i];
-        const Pair raw = {inL[i] + g, inR[i] + g};
-        const Pair x = __builtin_convertvector(__builtin_convertvector(raw, FloatPair), Pair);
-        const Pair out = x * a0 + z1;
-        z1 = x * a1 + z2 - b1 * out;
-        z2 = x * a2 - b2 * out;
-        const Pair b = __builtin_convertvector(__builtin_convertvector(out, FloatPair), Pair);
-        const Pair sOut = AddHarmonics(b, s.harmonics1, s.harmonics2);
-        v.inL[i] = sOut[0];
-        v.inR[i] = sOut[1];
-    }
-    mInBandpassL.z1 = z1[0];
-    mInBandpassR.z1 = z1[1];
-    mInBandpassL.z2 = z2[0];
-    mInBandpassR.z2 = z2[1];
-}
-
 // The end of the chain for the frames of one slice: mix and output, with Bypass as each frame read
-// it for the meter. Each frame's inputs are read before its outputs are written, as hosts that
-// process in place need.
-class DYX::OutputPass
+// it for the meter (kAllOn: every frame read it as on). Each frame's inputs are read before its
+// outputs are written, as hosts that process in place need.
+template <bool kAllOn> class DYX::OutputPass
 {
 public:
     OutputPass(DYX& dyx, sample** inputs, sample** outputs, int start, const BlockSettings& s)
         : mSlice(*dyx.mSlice), mInL(inputs[0] + start), mInR(inputs[1] + start), mOutL(outputs[0] + start),
-          mOutR(outputs[1] + start), mMix(s.mix)
+          mOutR(outputs[1] + start), mMix(s.mix), mOffsets{mSlice.offsetEven, mSlice.offsetOdd}
     {
     }
 
-    // Frames i and i + 1.
+    // Frames i and i + 1, i even.
     [[gnu::always_inline]] void Pair2(int i, Pair wetL, Pair wetR, Pair dryL, Pair dryR)
     {
-        const Pair offset = LoadPair(mSlice.offset + i);
-        const Pair mixL = ((1 - mMix) * dryL + mMix * wetL) - offset;
-        const Pair mixR = ((1 - mMix) * dryR + mMix * wetR) - offset;
-        const Pair inL = LoadPair(mInL + i);
-        const Pair inR = LoadPair(mInR + i);
-        // Output: the chain's result, or the input itself for frames that read Bypass as off.
-        using Mask = std::int64_t __attribute__((vector_size(16)));
-        Mask on;
-        std::memcpy(&on, mSlice.bypassOn + i, sizeof on);
-        StorePair(mOutL + i, on != 0 ? mixL : inL);
-        StorePair(mOutR + i, on != 0 ? mixR : inR);
+        const Pair mixL = ((1 - mMix) * dryL + mMix * wetL) - mOffsets;
+        const Pair mixR = ((1 - mMix) * dryR + mMix * wetR) - mOffsets;
+        if constexpr (kAllOn)
+        {
+            StorePair(mOutL + i, mixL);
+            StorePair(mOutR + i, mixR);
+        }
+        else
+        {
+            const Pair inL = LoadPair(mInL + i);
+            const Pair inR = LoadPair(mInR + i);
+            // Output: the chain's result, or the input itself for frames that read Bypass as off.
+            using Mask = std::int64_t __attribute__((vector_size(16)));
+            Mask on;
+            std::memcpy(&on, mSlice.bypassOn + i, sizeof on);
+            StorePair(mOutL + i, on != 0 ? mixL : inL);
+            StorePair(mOutR + i, on != 0 ? mixR : inR);
+        }
     }
 
     [[gnu::always_inline]] void One(int i, double wetL, double wetR, double dryL, double dryR)
     {
-        const double mixL = ((1 - mMix) * dryL + mMix * wetL) - mSlice.offset[i];
-        const double mixR = ((1 - mMix) * dryR + mMix * wetR) - mSlice.offset[i];
-        const bool on = mSlice.bypassOn[i] != 0;
+        const double offset = i % 2 == 0 ? mSlice.offsetEven : mSlice.offsetOdd;
+        const double mixL = ((1 - mMix) * dryL + mMix * wetL) - offset;
+        const double mixR = ((1 - mMix) * dryR + mMix * wetR) - offset;
+        const bool on = kAllOn || mSlice.bypassOn[i] != 0;
         const double inL = mInL[i];
         const double inR = mInR[i];
         mOutL[i] = on ? mixL : inL;
@@ -301,6 +493,7 @@ private:
     double* mOutL;
     double* mOutR;
     double mMix;
+    Pair mOffsets; // of frames i and i + 1, i even
 };
 
 void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
@@ -310,23 +503,31 @@ void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
     // the mix and the output follow in the same pass.
     const double* inL = inputs[0] + start;
     const double* inR = inputs[1] + start;
-    OutputPass pass(*this, inputs, outputs, start, s);
-    int i = 0;
-    for (; i + 2 <= n; i += 2)
+    auto run = [&](auto pass)
     {
-        const Pair gain = LoadPair(v.gain + i);
-        const Pair wetL =
-            s.outputFactor * AddHarmonics(LoadPair(v.inL + i) * gain, s.harmonics1, s.harmonics2);
-        const Pair wetR =
-            s.outputFactor * AddHarmonics(LoadPair(v.inR + i) * gain, s.harmonics1, s.harmonics2);
-        pass.Pair2(i, wetL, wetR, LoadPair(inL + i), LoadPair(inR + i));
-    }
-    for (; i < n; ++i)
-    {
-        const double wetL = s.outputFactor * AddHarmonics(v.inL[i] * v.gain[i], s.harmonics1, s.harmonics2);
-        const double wetR = s.outputFactor * AddHarmonics(v.inR[i] * v.gain[i], s.harmonics1, s.harmonics2);
-        pass.One(i, wetL, wetR, inL[i], inR[i]);
-    }
+        int i = 0;
+        for (; i + 2 <= n; i += 2)
+        {
+            const Pair gain = LoadPair(v.gain + i);
+            const Pair wetL =
+                s.outputFactor * AddHarmonics(LoadPair(v.inL + i) * gain, s.harmonics1, s.harmonics2);
+            const Pair wetR =
+                s.outputFactor * AddHarmonics(LoadPair(v.inR + i) * gain, s.harmonics1, s.harmonics2);
+            pass.Pair2(i, wetL, wetR, LoadPair(inL + i), LoadPair(inR + i));
+        }
+        for (; i < n; ++i)
+        {
+            const double wetL =
+                s.outputFactor * AddHarmonics(v.inL[i] * v.gain[i], s.harmonics1, s.harmonics2);
+            const double wetR =
+                s.outputFactor * AddHarmonics(v.inR[i] * v.gain[i], s.harmonics1, s.harmonics2);
+            pass.One(i, wetL, wetR, inL[i], inR[i]);
+        }
+    };
+    if (v.bypassOffSeen)
+        run(OutputPass<false>(*this, inputs, outputs, start, s));
+    else
+        run(OutputPass<true>(*this, inputs, outputs, start, s));
 }
 
 void DYX::GainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
@@ -356,13 +557,19 @@ void DYX::GainStageOversampled(sample** inputs, sample** outputs, int start, int
     mDryDelayR.ProcessBlock(inputs[1] + start, v.dryR, n, kDryDelayLength);
 
     // Output, then the mix and the output in one pass.
-    OutputPass pass(*this, inputs, outputs, start, s);
-    int i = 0;
-    for (; i + 2 <= n; i += 2)
-        pass.Pair2(i, s.outputFactor * LoadPair(v.wetL + i), s.outputFactor * LoadPair(v.wetR + i),
-                   LoadPair(v.dryL + i), LoadPair(v.dryR + i));
-    for (; i < n; ++i)
-        pass.One(i, s.outputFactor * v.wetL[i], s.outputFactor * v.wetR[i], v.dryL[i], v.dryR[i]);
+    auto run = [&](auto pass)
+    {
+        int i = 0;
+        for (; i + 2 <= n; i += 2)
+            pass.Pair2(i, s.outputFactor * LoadPair(v.wetL + i), s.outputFactor * LoadPair(v.wetR + i),
+                       LoadPair(v.dryL + i), LoadPair(v.dryR + i));
+        for (; i < n; ++i)
+            pass.One(i, s.outputFactor * v.wetL[i], s.outputFactor * v.wetR[i], v.dryL[i], v.dryR[i]);
+    };
+    if (v.bypassOffSeen)
+        run(OutputPass<false>(*this, inputs, outputs, start, s));
+    else
+        run(OutputPass<true>(*this, inputs, outputs, start, s));
 }
 
 } // namespace dyx

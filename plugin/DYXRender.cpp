@@ -42,6 +42,12 @@ void DYX::PassThroughBlock(sample** inputs, sample** outputs, int nFrames)
 
 void DYX::ApplyDetectorSettings(double attackMs, double releaseMs, double ratio, double thresholdDb)
 {
+    ApplyDetectorTimes(attackMs, releaseMs);
+    ApplyGainComputerSettings(ratio, thresholdDb);
+}
+
+void DYX::ApplyDetectorTimes(double attackMs, double releaseMs)
+{
     if (attackMs != mAppliedAttackMs)
     {
         mCompressor.SetAttack(attackMs);
@@ -53,6 +59,10 @@ void DYX::ApplyDetectorSettings(double attackMs, double releaseMs, double ratio,
         mAppliedReleaseMs = releaseMs;
     }
     mCompressor.SetHold(0.);
+}
+
+void DYX::ApplyGainComputerSettings(double ratio, double thresholdDb)
+{
     mCompressor.SetRatio(ratio);
     mCompressor.SetThreshold(thresholdDb);
     mCompressor.SetKnee(kKneeFraction);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "dsp/HalfbandDots.h"
 #include "dsp/HalfbandFir.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace dyx
 {
@@ -30,26 +32,34 @@ public:
         return lastOut;
     }
 
-    // n calls of Process over a run of samples, with the state in locals for the run.
+    // n calls of Process over a run of samples, moved in runs up to the end of the line rather than
+    // sample by sample.
     void ProcessBlock(const double* x, double* out, int n, int length)
     {
-        if (length > kCapacity)
-            length = kCapacity;
-        std::int32_t p = position;
-        double last = lastOut;
+        if (n <= 0)
+            return;
+        // A length below 1 reads and writes slot 0 on every call, as a length of 1 does.
+        length = std::clamp(length, 1, kCapacity);
+        // The position wraps when the next call comes, not when it reaches the length.
+        std::int32_t p = position >= length ? 0 : position;
         double* line = buffer.data();
         const double g = static_cast<double>(gain);
-        for (int i = 0; i < n; ++i)
+        for (int done = 0;;)
         {
-            if (p >= length)
-                p = 0;
-            last = line[p];
-            line[p] = g * x[i];
-            ++p;
-            out[i] = last;
+            const int run = std::min(n - done, length - p);
+            for (int i = 0; i < run; ++i)
+            {
+                out[done + i] = line[p + i];
+                line[p + i] = g * x[done + i];
+            }
+            done += run;
+            p += run;
+            if (done == n)
+                break;
+            p = 0;
         }
         position = p;
-        lastOut = last;
+        lastOut = out[n - 1];
     }
 
     // After a NaN or infinity went in, the first `length` slots start again from silence. True when
@@ -57,9 +67,8 @@ public:
     bool ClearIfNotFinite(int length)
     {
         length = std::clamp(length, 0, kCapacity);
-        bool finite = std::isfinite(lastOut);
-        for (int i = 0; i < length; ++i)
-            finite = finite && std::isfinite(buffer[i]);
+        constexpr double kLargest = std::numeric_limits<double>::max();
+        const bool finite = std::fabs(lastOut) <= kLargest && WordsWithin(buffer.data(), length, kLargest);
         if (finite)
             return false;
         std::fill(buffer.begin(), buffer.begin() + length, 0.);

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace dyx
@@ -282,6 +284,81 @@ INSTANTIATE_TEST_SUITE_P(
         SetterCase{"Q", [](Biquad& f) { f.SetQ(0.5); }, Biquad(kBiquadPeak, 0.2, 0.5, 3.0)},
         SetterCase{"Gain", [](Biquad& f) { f.SetGain(-8.0); }, Biquad(kBiquadPeak, 0.2, 1.0, -8.0)}),
     [](const testing::TestParamInfo<SetterCase>& info) { return std::string(info.param.name); });
+
+// Settings are compared with those the coefficients came from, by their bits: a repeat skips the
+// computation, and anything else (even -0.0 for 0.0, or a field written directly) computes anew.
+struct RepeatCase
+{
+    const char* name;
+    void (*change)(Biquad&); // after SetBiquad(kFirst); its result must be a fresh computation
+};
+
+constexpr std::int32_t kFirstType = kBiquadPeak;
+constexpr double kFirstFreq = 0.02;
+constexpr double kFirstQ = 0.407;
+constexpr double kFirstGain = 0.0;
+
+class DspBiquadRepeat : public testing::TestWithParam<RepeatCase>
+{
+};
+
+TEST_P(DspBiquadRepeat, CoefficientsAreThoseOfTheSettingsAsTheyStand)
+{
+    Biquad filter;
+    filter.SetBiquad(kFirstType, kFirstFreq, kFirstQ, kFirstGain);
+    GetParam().change(filter);
+    Biquad fresh;
+    fresh.type = filter.type;
+    fresh.freq = filter.freq;
+    fresh.Q = filter.Q;
+    fresh.gainDb = filter.gainDb;
+    fresh.CalcCoefficients();
+    for (auto [actual, expected] :
+         {std::pair{filter.a0, fresh.a0}, std::pair{filter.a1, fresh.a1}, std::pair{filter.a2, fresh.a2},
+          std::pair{filter.b1, fresh.b1}, std::pair{filter.b2, fresh.b2}})
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(actual), std::bit_cast<std::uint64_t>(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DspBiquadRepeat,
+    testing::Values(RepeatCase{"SameSettings",
+                               [](Biquad& f) { f.SetBiquad(kFirstType, kFirstFreq, kFirstQ, kFirstGain); }},
+                    RepeatCase{"NegativeZeroFreq",
+                               [](Biquad& f)
+                               {
+                                   f.SetBiquad(kBiquadBandpass, 0.0, kFirstQ, kFirstGain);
+                                   f.SetBiquad(kBiquadBandpass, -0.0, kFirstQ, kFirstGain);
+                               }},
+                    RepeatCase{"OtherType", [](Biquad& f)
+                               { f.SetBiquad(kBiquadLowShelf, kFirstFreq, kFirstQ, kFirstGain); }},
+                    RepeatCase{"FieldWrittenThenSameSetting",
+                               [](Biquad& f)
+                               {
+                                   f.freq = 0.1;
+                                   f.SetBiquad(kFirstType, 0.1, kFirstQ, kFirstGain);
+                               }},
+                    RepeatCase{"SetterThenBack",
+                               [](Biquad& f)
+                               {
+                                   f.SetGain(6.0);
+                                   f.SetGain(kFirstGain);
+                               }},
+                    RepeatCase{"NaNFrequency",
+                               [](Biquad& f)
+                               {
+                                   f.SetFreq(std::numeric_limits<double>::quiet_NaN());
+                                   f.SetFreq(kFirstFreq);
+                               }}),
+    [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
+
+TEST(DspBiquad, FirstSettingComputesEvenWhenItMatchesTheDefaultFields)
+{
+    // The default filter passes its input unchanged (a1 = 0); its fields already hold these
+    // settings, whose low-pass has a1 = 2 a0.
+    Biquad filter;
+    filter.SetBiquad(filter.type, filter.freq, filter.Q, filter.gainDb);
+    ExpectSameCoefficients(filter, Biquad(kBiquadLowpass, 0.5, 0.707, 0.0));
+}
 
 TEST(DspBiquad, UnknownTypeKeepsTheCoefficients)
 {

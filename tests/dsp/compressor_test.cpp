@@ -508,6 +508,30 @@ TEST_F(DspVuFollow, StepIsTheWrittenFormulaBitForBit)
     }
 }
 
+TEST_F(DspVuFollow, AimFirstStepGivesTheSameBits)
+{
+    // The follower's two forms on the same inputs and states: rises, falls, a level equal to the
+    // state, silence, negative and non-finite inputs, a NaN state.
+    const double coefficient = VuFollowCoefficient(kRate);
+    SameWordLanes both = BothLanes(0.2);
+    SameWordLanes aimFirst = both;
+    for (int n = 0; n < 30000; ++n)
+    {
+        const double x = n < 20000
+                             ? (n / 5000 % 2 == 0 ? 0.9 : -0.4)
+                             : (n < 29980 ? (n % 7 == 0 ? both[0] : 0.0)
+                                          : (n < 29990 ? std::numeric_limits<double>::infinity() : kNaN));
+        both = VuFollowLanes(both, x, coefficient);
+        aimFirst = VuFollowLanesAimFirst(aimFirst, x, coefficient);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(aimFirst[0]), std::bit_cast<std::uint64_t>(both[0]))
+            << "sample " << n;
+    }
+    for (double x : {0.0, 0.5, kNaN})
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(VuFollowLanesAimFirst(BothLanes(kNaN), x, coefficient)[0]),
+                  std::bit_cast<std::uint64_t>(VuFollowLanes(BothLanes(kNaN), x, coefficient)[0]))
+            << x;
+}
+
 TEST_F(DspVuFollow, IgnoresTheInputsSign)
 {
     double positive = 0.3;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace dyx
@@ -139,6 +141,69 @@ TEST(DspCurves, DetectorReadWithItsKnownHeaderEqualsBothRecords)
                   std::bit_cast<std::uint64_t>(LookupCurve(gDetectorCurveNeg, v)))
             << "input " << v;
     }
+}
+
+// The detector reads every side-chain sample as the magnitude of a single-precision value (the
+// side-chain filters' output): every such magnitude, all 2^31 of them (NaNs included), reads the
+// same bits through the magnitude read as through the general one. Split over threads.
+TEST(DspCurves, MagnitudeReadEqualsTheGeneralReadForEverySinglePrecisionMagnitude)
+{
+    constexpr std::uint32_t kPatterns = 0x80000000u;
+    const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::uint32_t> firstMismatch(threads, kPatterns);
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < threads; ++w)
+    {
+        workers.emplace_back(
+            [&, w]
+            {
+                const std::uint32_t begin =
+                    static_cast<std::uint32_t>(std::uint64_t{kPatterns} * w / threads);
+                const std::uint32_t end =
+                    static_cast<std::uint32_t>(std::uint64_t{kPatterns} * (w + 1) / threads);
+                for (std::uint32_t bits = begin; bits < end; ++bits)
+                {
+                    const double v = std::bit_cast<float>(bits);
+                    if (std::bit_cast<std::uint64_t>(LookupDetectorCurveOfMagnitude(v)) !=
+                        std::bit_cast<std::uint64_t>(LookupCurve(gDetectorCurvePos, v)))
+                    {
+                        firstMismatch[w] = bits;
+                        return;
+                    }
+                }
+            });
+    }
+    for (std::thread& t : workers)
+        t.join();
+    for (unsigned w = 0; w < threads; ++w)
+        EXPECT_EQ(firstMismatch[w], kPatterns)
+            << "first differing float bits " << std::hex << firstMismatch[w];
+}
+
+// And the magnitudes a double-precision caller can pass, around every boundary of the read: the
+// last interval's end, the 32-bit range, infinity.
+TEST(DspCurves, MagnitudeReadEqualsTheGeneralReadAtItsBoundaries)
+{
+    const double scale = static_cast<double>(kDetectorCurveScale);
+    std::vector<double> inputs = {0.0,
+                                  kNaN,
+                                  kInf,
+                                  1e12,
+                                  3e9,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::denorm_min()};
+    for (double idx : {198.0, 199.0, 200.0, 2147483647.0, 2147483648.0, 2147483649.0})
+    {
+        const double v = idx / scale;
+        for (double near = v, k = 0; k < 4; ++k, near = std::nextafter(near, 0.0))
+            inputs.push_back(near);
+        for (double near = v, k = 0; k < 4; ++k, near = std::nextafter(near, kInf))
+            inputs.push_back(near);
+    }
+    for (double v : inputs)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(LookupDetectorCurveOfMagnitude(v)),
+                  std::bit_cast<std::uint64_t>(LookupCurve(gDetectorCurvePos, v)))
+            << "input " << v;
 }
 
 TEST(DspCurves, InterstageTableEntries)

@@ -369,5 +369,62 @@ TEST(PluginChainThreaded, ParameterChangesWhileRendering)
     EXPECT_TRUE(finite);
 }
 
+// Bypass is read for every frame: flipped by a host thread while blocks render, each frame of a
+// block that ran the chain is either the input (the frame read Bypass as off) or exactly what an
+// instance with Bypass on throughout gives (Bypass changes no state the outputs depend on). A
+// block that read Bypass as off at its start is a pass-through and leaves the chain as it was; it
+// publishes a meter reading of exactly 0, which a block that ran the chain never does.
+TEST(PluginChainThreaded, BypassFlippedWhileRenderingSwitchesFrameByFrame)
+{
+    for (int oversampling : {0, 1})
+    {
+        PluginDriver flipped;
+        PluginDriver steady;
+        for (PluginDriver* d : {&flipped, &steady})
+        {
+            d->Set(kInput, 30);
+            d->Set(kRatio, 1);
+            d->Set(kOversampling, oversampling);
+            d->Set(kMix, 70);
+        }
+        std::atomic<bool> done{false};
+        std::thread host(
+            [&]
+            {
+                for (int k = 0; !done.load(); ++k)
+                    flipped.Set(kBypass, k % 2);
+            });
+        constexpr int kBlock = 256;
+        constexpr int kDistinctBlocks = 600;
+        const std::vector<double> x = test::UniformNoise(kBlock * kDistinctBlocks, 0.8, 31);
+        bool allMatch = true;
+        // Frames of chain blocks that read Bypass as off (their output is the input, not the
+        // chain's): the blocks go on until some have been seen, as the host thread is scheduled.
+        int framesReadOff = 0;
+        for (int b = 0; b < 100 * kDistinctBlocks && allMatch && (b < kDistinctBlocks || framesReadOff == 0);
+             ++b)
+        {
+            const auto first = x.begin() + (b % kDistinctBlocks) * kBlock;
+            const std::vector<double> block(first, first + kBlock);
+            const auto out = flipped.Render(block, block, kBlock);
+            if (flipped.plugin.MeterReading() == 0.)
+                continue;
+            const auto reference = steady.Render(block, block, kBlock);
+            for (int i = 0; i < kBlock; ++i)
+            {
+                const auto at = static_cast<std::size_t>(i);
+                const bool passed = out.left[at] == block[at] && out.right[at] == block[at];
+                const bool chain = out.left[at] == reference.left[at] && out.right[at] == reference.right[at];
+                allMatch = allMatch && (passed || chain);
+                framesReadOff += passed && !chain ? 1 : 0;
+            }
+        }
+        done = true;
+        host.join();
+        EXPECT_TRUE(allMatch) << "oversampling " << oversampling;
+        EXPECT_GT(framesReadOff, 0) << "oversampling " << oversampling;
+    }
+}
+
 } // namespace
 } // namespace dyx
