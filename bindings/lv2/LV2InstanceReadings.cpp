@@ -5,8 +5,6 @@
 #include "bindings/lv2/LV2Instance.h"
 #include "framework/IPlugInstance.h"
 
-#include <cmath>
-
 namespace dyx
 {
 
