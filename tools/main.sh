@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main job: set up, build the release tree and run the dyx demo (writes ./dyx-demo/).
+# The main job: set up, build the optimised tree (tool and LV2 bundle, no tests) and run the dyx demo
+# (writes ./dyx-demo/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh" build

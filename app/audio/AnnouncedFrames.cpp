@@ -54,7 +54,7 @@ std::optional<std::int64_t> AnnouncedWavFrames(const std::string& path)
         }
         const bool format = std::memcmp(header, "fmt ", 4) == 0;
         const bool sizes = std::memcmp(header, "ds64", 4) == 0;
-        if ((format && size >= 16) || (sizes && size >= 16))
+        if ((format || sizes) && size >= 16)
         {
             unsigned char body[16];
             if (!in.read(reinterpret_cast<char*>(body), sizeof body))

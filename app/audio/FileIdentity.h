@@ -1,9 +1,9 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <string>
-#include <tuple>
 
 namespace dyx
 {
@@ -18,14 +18,7 @@ struct FileIdentity
     std::uint64_t inode = 0;
     std::string name; // empty for a file that exists
 
-    friend bool operator<(const FileIdentity& a, const FileIdentity& b)
-    {
-        return std::tie(a.device, a.inode, a.name) < std::tie(b.device, b.inode, b.name);
-    }
-    friend bool operator==(const FileIdentity& a, const FileIdentity& b)
-    {
-        return std::tie(a.device, a.inode, a.name) == std::tie(b.device, b.inode, b.name);
-    }
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
 };
 
 // Identities of many paths, each folder looked at once however many files name it: a batch of

@@ -374,6 +374,15 @@ void CommitOutputs(const std::vector<OutputFile*>& files)
     }
 }
 
+void CreateOutputFolder(const std::string& folder, const std::string& option)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder))
+        throw Failure(option + " " + folder + ": cannot create the folder" +
+                      (error ? ": " + error.message() : std::string()));
+}
+
 void RefuseClashingPaths(const std::vector<NamedPath>& inputs, const std::vector<NamedPath>& outputs)
 {
     // Each path is looked at once and found by lookup, so that a batch of thousands checks in

@@ -27,6 +27,10 @@ struct OutputTarget
 // "-" names standard output and needs no `overwrite`.
 OutputTarget ResolveOutputTarget(const std::string& path, const std::string& option, bool overwrite);
 
+// Creates the folder `folder` and those above it where missing; throws a Failure naming `option`
+// when it is not a folder afterwards.
+void CreateOutputFolder(const std::string& folder, const std::string& option);
+
 // True when `path` is "-" or names the file, pipe or device the tool's standard output already
 // goes to (/dev/stdout, or the file stdout was redirected into): messages then belong on stderr.
 bool WritesToStandardOutput(const std::string& path);

@@ -46,25 +46,9 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes `name` in `folder` when its writer is provably gone; true when it went.
-bool RemoveIfAbandoned(int folder, const char* name)
+// Removes `name` in `folder`, opened as `fd`, when the lock on it can be taken; true when it went.
+bool RemoveIfUnlocked(int folder, const char* name, int fd)
 {
-    // Nothing but a file of ours is even opened: opening a device or a FIFO can act on it.
-    struct stat entry
-    {
-    };
-    if (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode) ||
-        entry.st_uid != ::geteuid())
-        return false;
-    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const std::unique_ptr<int, void (*)(int*)> closing(new int(fd),
-                                                       [](int* f)
-                                                       {
-                                                           ::close(*f);
-                                                           delete f;
-                                                       });
     struct stat opened
     {
     };
@@ -80,6 +64,25 @@ bool RemoveIfAbandoned(int folder, const char* name)
     if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named))
         return false;
     return ::unlinkat(folder, name, 0) == 0;
+}
+
+// Removes `name` in `folder` when its writer is provably gone; true when it went.
+bool RemoveIfAbandoned(int folder, const char* name)
+{
+    // Nothing but a file of ours is even opened: opening a device or a FIFO can act on it.
+    struct stat entry
+    {
+    };
+    if (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode) ||
+        entry.st_uid != ::geteuid())
+        return false;
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The lock, if taken, is held until the name is gone.
+    const bool removed = RemoveIfUnlocked(folder, name, fd);
+    ::close(fd);
+    return removed;
 }
 
 } // namespace

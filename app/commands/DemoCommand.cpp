@@ -46,11 +46,7 @@ void WriteProgramme(const OutputFile& file)
 
 void RunDemo(const DemoOptions& options)
 {
-    std::error_code error;
-    fs::create_directories(options.folder, error);
-    if (!fs::is_directory(options.folder))
-        throw Failure("DIR " + options.folder + ": cannot create the folder" +
-                      (error ? ": " + error.message() : std::string()));
+    CreateOutputFolder(options.folder, "DIR");
     const fs::path folder(options.folder);
 
     RenderRequest request;

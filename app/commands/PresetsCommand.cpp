@@ -57,11 +57,7 @@ std::string FileName(const FactoryPreset& preset)
 
 void ExportPresets(const PresetsOptions& options)
 {
-    std::error_code error;
-    fs::create_directories(options.exportFolder, error);
-    if (!fs::is_directory(options.exportFolder))
-        throw Failure("--export " + options.exportFolder + ": cannot create the folder" +
-                      (error ? ": " + error.message() : std::string()));
+    CreateOutputFolder(options.exportFolder, "--export");
     // Every file is claimed before any is written, and all are moved into place together: one
     // that exists already (without --force) leaves the folder as it was.
     std::vector<std::unique_ptr<OutputFile>> files;

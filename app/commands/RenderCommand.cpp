@@ -16,7 +16,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -163,11 +162,7 @@ void RenderManyFiles(RenderOptions& options)
         if (!request.sidechain.empty())
             AudioReader(request.sidechain, "--sidechain");
     }
-    std::error_code error;
-    std::filesystem::create_directories(options.outDir, error);
-    if (!std::filesystem::is_directory(options.outDir))
-        throw Failure("--out-dir " + options.outDir + ": cannot create the folder" +
-                      (error ? ": " + error.message() : std::string()));
+    CreateOutputFolder(options.outDir, "--out-dir");
 
     const std::vector<BatchOutcome> outcomes =
         RenderBatch(request, entries, options.jobs > 0 ? options.jobs : Cores(), options.quiet, reporter);

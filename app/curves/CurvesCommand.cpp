@@ -79,11 +79,7 @@ void DrawCurves(const CurvesOptions& options)
     Console console(std::cout, std::cerr, options.quiet, false);
     const CurveSettings settings = ReadSettings(options, console);
 
-    std::error_code error;
-    fs::create_directories(options.folder, error);
-    if (!fs::is_directory(options.folder))
-        throw Failure("DIR " + options.folder + ": cannot create the folder" +
-                      (error ? ": " + error.message() : std::string()));
+    CreateOutputFolder(options.folder, "DIR");
     const fs::path folder(options.folder);
     const std::string transferPath = (folder / "transfer.png").string();
     const std::string sidechainPath = (folder / "sidechain.png").string();

@@ -23,7 +23,7 @@ public:
     static constexpr double kFadeSeconds = 0.010;
     static constexpr int kMaxSliceFrames = 8192;
     static_assert(kMaxSliceFrames >= IPlugProcessor::kMaxBlockLength, "the block entry's pieces fit");
-    // The longest delay the dry signal can be given (DYX needs 64 frames).
+    // The longest delay the dry signal can be given; the plug-in's own latency is far shorter.
     static constexpr int kMaxLatency = 8192;
 
     LV2EnableFade(int channels, double sampleRate, bool enabled);

@@ -30,6 +30,7 @@ LV2InlineDisplay::LV2InlineDisplay(const LV2InlineDisplayQueueDraw* queueDraw, d
       mMinFramesBetweenRedraws(static_cast<std::uint32_t>(std::ceil(sampleRate / kMaxRedrawsPerSecond))),
       // The first block may ask at once.
       mFramesSinceRedraw(std::numeric_limits<std::uint32_t>::max() / 2), mRequested(~0u),
+      mJudged(~std::uint64_t{0}),
       // Before the first block: at rest, no reduction, switched on.
       mPublished(Pack(1., 1., true))
 {
@@ -59,8 +60,9 @@ void LV2InlineDisplay::Publish(double needleReading, double reading, bool powerO
         mFramesSinceRedraw += frames;
     // A change that comes too soon after the last request waits for a later block; the picture
     // then shown is the latest one.
-    if (mFramesSinceRedraw < mMinFramesBetweenRedraws)
+    if (mFramesSinceRedraw < mMinFramesBetweenRedraws || published == mJudged)
         return;
+    mJudged = published;
     const std::uint32_t packed = PictureOf(published).Packed();
     if (packed == mRequested)
         return;

@@ -20,7 +20,6 @@ inline constexpr const char* kLV2InlineDisplayInterfaceURI =
     "http://harrisonconsoles.com/lv2/inlinedisplay#interface";
 inline constexpr const char* kLV2InlineDisplayQueueDrawURI =
     "http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw";
-inline constexpr const char* kLV2InlineDisplayPrefix = "http://harrisonconsoles.com/lv2/inlinedisplay#";
 
 struct LV2InlineDisplayImageSurface
 {
@@ -72,10 +71,13 @@ private:
     // Audio thread only.
     std::uint32_t mFramesSinceRedraw;
     std::uint32_t mRequested; // the picture last asked for (packed); ~0: none yet
+    // The word last judged (mRequested is its picture): an unchanged word shows the same picture.
+    // ~0: none yet (no published word is all ones, since the gain is never NaN).
+    std::uint64_t mJudged;
     // Published by the audio thread, read by the renderer: the needle's reading and the gain as
     // floats in one word, the power switch in the gain's sign bit (the gain is never negative). The
     // figure's logarithm is taken only by whoever needs the picture: the renderer, and the audio
-    // thread only for a host that can be asked to redraw.
+    // thread only for a host that can be asked to redraw, once for each new word.
     std::atomic<std::uint64_t> mPublished;
     // Renderer only. A host may show one instance at several sizes (Ardour: the mixer window's strip
     // and the editor's); each size keeps its prepared picture, so that none allocates again.

@@ -28,8 +28,9 @@ class IPlugInstance;
 // of that chunk comes from the user interface over the control port (patch:Set) and goes back to it
 // over the notify port when it asks (patch:Get) or a restore changed it.
 //
-// Threads: Run on the audio thread; Save on any thread, also while Run is busy; everything else
-// never concurrently with Run.
+// Threads: Run on the audio thread; Save, Restore (the bundle declares state:threadSafeRestore) and
+// RenderInlineDisplay on any other thread, also while Run is busy; everything else never
+// concurrently with Run.
 class LV2Instance final : private BlockPieceListener
 {
 public:
@@ -45,7 +46,8 @@ public:
     void ConnectPort(std::uint32_t port, void* data);
     void Activate();
     // Reads each control port once, changes only the parameters whose port value changed, renders
-    // the block, then writes latency and meter. Any block length; nothing grows here.
+    // the block, then writes latency, meter and the readings in dB and publishes the inline
+    // display's reading. Any block length; nothing grows here.
     void Run(std::uint32_t sampleCount);
 
     LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle) const;

@@ -5,8 +5,6 @@
 #include "bindings/lv2/LV2Instance.h"
 #include "framework/IPlugInstance.h"
 
-#include <cmath>
-
 namespace dyx
 {
 
@@ -38,9 +36,10 @@ void LV2Instance::WriteReadings(std::uint32_t sampleCount)
     }
 
     // The picture: the needle as the meter port shows it, the figure the needle's reading in dB
-    // (the panel's needle points at that figure on its scale), the face lit while switched on.
+    // (the panel's needle points at that figure on its scale), the face lit while the block ran
+    // switched on.
     const double reading = mPlug->MeterReadingForEditor();
-    mInlineDisplay->Publish(reading * weight, reading, EnabledInState(), sampleCount);
+    mInlineDisplay->Publish(reading * weight, reading, mBlockEnabled, sampleCount);
 }
 
 LV2InlineDisplayImageSurface* LV2Instance::RenderInlineDisplay(std::uint32_t maxWidth,

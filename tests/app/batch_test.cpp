@@ -65,18 +65,7 @@ std::string IntegerWavBytes(int bits, int channels, const std::vector<std::int32
 {
     const int bytes = bits / 8;
     const auto data = static_cast<std::uint32_t>(codes.size() * static_cast<std::size_t>(bytes));
-    std::string out = "RIFF";
-    PutLe(out, 36 + data, 4);
-    out += "WAVEfmt ";
-    PutLe(out, 16, 4);
-    PutLe(out, 1, 2);
-    PutLe(out, static_cast<std::uint32_t>(channels), 2);
-    PutLe(out, kRate, 4);
-    PutLe(out, static_cast<std::uint32_t>(kRate * channels * bytes), 4);
-    PutLe(out, static_cast<std::uint32_t>(channels * bytes), 2);
-    PutLe(out, static_cast<std::uint32_t>(bits), 2);
-    out += "data";
-    PutLe(out, data, 4);
+    std::string out = test::WavHeader(false, channels, kRate, bits, data);
     for (std::int32_t code : codes)
         PutLe(out, static_cast<std::uint32_t>(code), bytes);
     return out;

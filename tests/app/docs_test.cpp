@@ -1,11 +1,14 @@
 // The documentation a user reads: every page's links lead somewhere and every picture is one.
 
+#include "dsp/HalfbandFir.h"
 #include "tests/support/MarkdownDocument.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,36 @@ TEST(DocumentationLinks, EveryRelativeLinkAndImageNamesAnExistingFileAndEveryIma
     for (const std::filesystem::path& page : pages)
         for (const std::string& problem : BrokenLinks(page))
             ADD_FAILURE() << problem;
+}
+
+// The pages give Oversampling's latency as a figure in words; it must be the one the half-band
+// filters make, so that a change of the filters cannot leave the pages behind.
+TEST(DocumentationLinks, EveryLatencyFigureIsTheOversamplingLatency)
+{
+    std::vector<std::filesystem::path> pages = DocumentationPages();
+    pages.push_back(std::filesystem::path(DYX_SOURCE_DIR) / "doc" / "dyx.1");
+    const std::regex figure(R"(\b([0-9]+) (samples|spl)\b)");
+    const std::regex aboutLatency(R"(latency|Oversampling|\blate\b)");
+    int figures = 0;
+    for (const std::filesystem::path& page : pages)
+    {
+        std::istringstream lines(ReadWholeFile(page.string()));
+        int number = 0;
+        for (std::string line; std::getline(lines, line);)
+        {
+            ++number;
+            if (!std::regex_search(line, aboutLatency))
+                continue;
+            for (auto match = std::sregex_iterator(line.begin(), line.end(), figure);
+                 match != std::sregex_iterator(); ++match)
+            {
+                ++figures;
+                EXPECT_EQ(std::stoi((*match)[1].str()), kOversamplingLatency)
+                    << page << ":" << number << ": " << line;
+            }
+        }
+    }
+    EXPECT_GE(figures, 3) << "the pages no longer give the latency as a figure";
 }
 
 // The reader of the link check: what it finds, and what it must not take for a link.

@@ -35,13 +35,13 @@ constexpr auto kPatience = 30s;
 // ---------------------------------------------------------------------------------------------
 // Restore racing automation
 
-// A plug-in whose change hook is slow for restores, as a plug-in doing real work there is: the
-// parameter is read, then the cached value is stored a little later. Any writer that slips into
-// that gap shows as a cache that disagrees with its parameter.
-class SlowRestoreHookPlug final : public IPlugAAX
+// A plug-in whose change hook is slow, as a plug-in doing real work there is: the parameter is read,
+// then the cached value is stored a little later. Any writer that slips into that gap shows as a
+// cache that disagrees with its parameter. kRestoresOnly: slow for restores alone.
+template <int kMicroseconds, bool kRestoresOnly> class SlowHookPlug final : public IPlugAAX
 {
 public:
-    explicit SlowRestoreHookPlug(const InstanceInfo& info) : IPlugAAX(info, kDYXConfig)
+    explicit SlowHookPlug(const InstanceInfo& info) : IPlugAAX(info, kDYXConfig)
     {
         GetParam(kInput)->DefineFloat("Input", 0., 0., 60., 1., "dB");
         OnParamReset(ParamSource::kReset);
@@ -53,9 +53,9 @@ public:
         if (paramIdx != kInput)
             return;
         const double value = GetParam(kInput)->GetValue();
-        if (source == ParamSource::kPreset)
+        if (!kRestoresOnly || source == ParamSource::kPreset)
         {
-            const auto until = std::chrono::steady_clock::now() + 100us;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kMicroseconds);
             while (std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
         }
@@ -69,9 +69,12 @@ private:
     RelaxedAtomic<double> mCachedInput;
 };
 
-std::unique_ptr<IPlugAAX> MakeSlowRestoreHookPlug(const InstanceInfo& info)
+using SlowRestoreHookPlug = SlowHookPlug<100, true>;
+using SlowChangeHookPlug = SlowHookPlug<50, false>;
+
+template <class Plug> std::unique_ptr<IPlugAAX> MakeSlowHookPlug(const InstanceInfo& info)
 {
-    return std::make_unique<SlowRestoreHookPlug>(info);
+    return std::make_unique<Plug>(info);
 }
 
 struct RaceCase
@@ -132,7 +135,7 @@ int RoundsWhereValuesDisagree(HostSimulator& host, const RaceCase& c, int rounds
 TEST(AAXHostThreaded, ARestoreRacingAutomationEndsWithOneValueEverywhere)
 {
     const RaceCase cases[] = {
-        {"slow restore hook", &MakeSlowRestoreHookPlug,
+        {"slow restore hook", &MakeSlowHookPlug<SlowRestoreHookPlug>,
          [](const IPlugAAX& p) { return static_cast<const SlowRestoreHookPlug&>(p).CachedInput(); }},
         {"DYX", &MakePlug, [](const IPlugAAX& p) { return static_cast<const DYX&>(p).CachedInputDb(); }},
     };
@@ -154,47 +157,12 @@ TEST(AAXHostThreaded, ARestoreRacingAutomationEndsWithOneValueEverywhere)
     }
 }
 
-// Slow for every change, as a plug-in doing real work in its hook is: a writer that slips between the
-// parameter's read and the cache's store shows as a cache that disagrees with its parameter.
-class SlowChangeHookPlug final : public IPlugAAX
-{
-public:
-    explicit SlowChangeHookPlug(const InstanceInfo& info) : IPlugAAX(info, kDYXConfig)
-    {
-        GetParam(kInput)->DefineFloat("Input", 0., 0., 60., 1., "dB");
-        OnParamReset(ParamSource::kReset);
-    }
-
-    using IPluginBase::OnParamChange;
-    void OnParamChange(int paramIdx, ParamSource) override
-    {
-        if (paramIdx != kInput)
-            return;
-        const double value = GetParam(kInput)->GetValue();
-        const auto until = std::chrono::steady_clock::now() + 50us;
-        while (std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        mCachedInput.Set(value);
-    }
-    void RenderBlock(sample**, sample**, int) override {}
-
-    double CachedInput() const { return mCachedInput.Get(); }
-
-private:
-    RelaxedAtomic<double> mCachedInput;
-};
-
-std::unique_ptr<IPlugAAX> MakeSlowChangeHookPlug(const InstanceInfo& info)
-{
-    return std::make_unique<SlowChangeHookPlug>(info);
-}
-
 // The editor's value is applied on the user-interface thread and the host's answer to it is not
 // applied again, so the editor's own change must be serialised with the host's writers.
 TEST(AAXHostThreaded, AnEditorDragRacingAutomationEndsWithOneValueEverywhere)
 {
     const RaceCase cases[] = {
-        {"slow change hook", &MakeSlowChangeHookPlug,
+        {"slow change hook", &MakeSlowHookPlug<SlowChangeHookPlug>,
          [](const IPlugAAX& p) { return static_cast<const SlowChangeHookPlug&>(p).CachedInput(); }},
         {"DYX", &MakePlug, [](const IPlugAAX& p) { return static_cast<const DYX&>(p).CachedInputDb(); }},
     };

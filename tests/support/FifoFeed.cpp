@@ -1,5 +1,7 @@
 #include "tests/support/FifoFeed.h"
 
+#include "tests/support/WavFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,17 +9,6 @@
 
 namespace dyx::test
 {
-
-namespace
-{
-
-void PutLe(std::string& out, std::uint64_t value, int bytes)
-{
-    for (int b = 0; b < bytes; ++b)
-        out += static_cast<char>((value >> (8 * b)) & 0xFFu);
-}
-
-} // namespace
 
 FifoFeed::FifoFeed(const std::string& path)
 {
@@ -54,19 +45,9 @@ void FifoFeed::Close()
 
 std::string Pcm16Wav(int channels, int rate, std::int64_t frames, std::int64_t silentFrames)
 {
+    // The size fields hold the low 32 bits, as a header of a file too large for them would.
     const std::uint64_t data = static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(channels) * 2;
-    std::string out = "RIFF";
-    PutLe(out, 36 + data, 4);
-    out += "WAVEfmt ";
-    PutLe(out, 16, 4);
-    PutLe(out, 1, 2);
-    PutLe(out, static_cast<std::uint64_t>(channels), 2);
-    PutLe(out, static_cast<std::uint64_t>(rate), 4);
-    PutLe(out, static_cast<std::uint64_t>(rate * channels * 2), 4);
-    PutLe(out, static_cast<std::uint64_t>(channels * 2), 2);
-    PutLe(out, 16, 2);
-    out += "data";
-    PutLe(out, data, 4);
+    std::string out = WavHeader(false, channels, rate, 16, static_cast<std::uint32_t>(data));
     out.append(static_cast<std::size_t>(silentFrames * channels * 2), '\0');
     return out;
 }

@@ -28,24 +28,34 @@ std::uint32_t Get(const std::vector<char>& in, std::size_t at, int bytes)
 
 } // namespace
 
-bool WriteWav(const std::string& path, const Wav& wav)
+std::string WavHeader(bool floatSamples, int channels, int sampleRate, int bitsPerSample,
+                      std::uint32_t dataBytes)
 {
-    const int channels = static_cast<int>(wav.channels.size());
-    const int bytesPerSample = wav.bitsPerSample / 8;
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(wav.Frames() * channels * bytesPerSample);
+    const int bytesPerSample = bitsPerSample / 8;
     std::vector<char> out;
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
     Put(out, 36 + dataBytes, 4);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     Put(out, 16, 4);
-    Put(out, wav.bitsPerSample == 32 ? 3 : 1, 2);
+    Put(out, floatSamples ? 3 : 1, 2);
     Put(out, static_cast<std::uint32_t>(channels), 2);
-    Put(out, static_cast<std::uint32_t>(wav.sampleRate), 4);
-    Put(out, static_cast<std::uint32_t>(wav.sampleRate * channels * bytesPerSample), 4);
+    Put(out, static_cast<std::uint32_t>(sampleRate), 4);
+    Put(out, static_cast<std::uint32_t>(sampleRate * channels * bytesPerSample), 4);
     Put(out, static_cast<std::uint32_t>(channels * bytesPerSample), 2);
-    Put(out, static_cast<std::uint32_t>(wav.bitsPerSample), 2);
+    Put(out, static_cast<std::uint32_t>(bitsPerSample), 2);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     Put(out, dataBytes, 4);
+    return std::string(out.begin(), out.end());
+}
+
+bool WriteWav(const std::string& path, const Wav& wav)
+{
+    const int channels = static_cast<int>(wav.channels.size());
+    const int bytesPerSample = wav.bitsPerSample / 8;
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(wav.Frames() * channels * bytesPerSample);
+    const std::string header =
+        WavHeader(wav.bitsPerSample == 32, channels, wav.sampleRate, wav.bitsPerSample, dataBytes);
+    std::vector<char> out(header.begin(), header.end());
     for (std::size_t i = 0; i < wav.Frames(); ++i)
         for (const auto& channel : wav.channels)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct Wav
 
     std::size_t Frames() const { return channels.empty() ? 0 : channels[0].size(); }
 };
+
+// The 44-byte header of a plain WAV file of IEEE float or integer PCM samples, with a data chunk
+// announcing `dataBytes` (more than follow, for a header that lies).
+std::string WavHeader(bool floatSamples, int channels, int sampleRate, int bitsPerSample,
+                      std::uint32_t dataBytes);
 
 // Writes float (32 bits) or 16-bit PCM; false when the file cannot be written.
 bool WriteWav(const std::string& path, const Wav& wav);

@@ -3,6 +3,7 @@
 // run and answer control changes; every process the test starts is ended before it returns.
 
 #include "bindings/lv2shared/LV2URIs.h"
+#include "tests/support/JackWait.h"
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/Polling.h"
 #include "tests/support/Process.h"
@@ -93,8 +94,8 @@ TEST(LV2Jalv, LoadsRunsAndAnswersControlChangesInARealHost)
                             {"--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
                             folder / "jackd.log", serverEnvironment);
     ASSERT_TRUE(jackd.Started());
-    const ProgramRun wait = RunProgram("jack_wait", {"-w", "-t", "20"}, folder.Path(), serverEnvironment);
-    ASSERT_EQ(wait.status, 0) << wait.out << wait.err << jackd.Output();
+    const ProgramRun wait = WaitForJackServer(folder.Path(), serverEnvironment);
+    ASSERT_EQ(wait.out, "running\n") << wait.err << jackd.Output();
 
     BackgroundProgram metronome("jack_metro",
                                 {"-n", "click", "-b", "600", "-f", "1000", "-A", "0.9", "-D", "60"},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "bindings/lv2shared/LV2URIs.h"
+#include "tests/support/JackWait.h"
 #include "tests/support/LV2TestHost.h"
 #include "tests/support/Polling.h"
 #include "tests/support/Process.h"
@@ -133,8 +134,8 @@ protected:
                                                "48000", "-p", "256"},
                       folder / "jackd.log", jackEnvironment);
         ASSERT_TRUE(jackd->Started());
-        const ProgramRun wait = RunProgram("jack_wait", {"-w", "-t", "20"}, folder.Path(), jackEnvironment);
-        ASSERT_EQ(wait.status, 0) << wait.out << wait.err << jackd->Output();
+        const ProgramRun wait = WaitForJackServer(folder.Path(), jackEnvironment);
+        ASSERT_EQ(wait.out, "running\n") << wait.err << jackd->Output();
     }
 
     void TearDown() override
