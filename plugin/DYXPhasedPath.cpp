@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -386,62 +387,78 @@ template <bool kWide> void DYX::GainAndMeter(int from, int to, const BlockSettin
     // Ratio and limit hold for the whole pass.
     const double lineSlope = detector.LineSlope();
     const double quietBelow = QuietEnvelopeBound(detector, lineSlope);
-    double gainReductionDb = 0.;
-    // The block's deepest reduction, for readers that poll at their own rate.
-    double deepest = mBlockDeepestReductionDb;
-    auto gainAt = [&](int i)
-    {
-        gainReductionDb = GainReductionDb(detector, v.envelope[i], quietBelow, lineSlope);
-        deepest = gainReductionDb < deepest ? gainReductionDb : deepest;
-        const double gain = gainReductionDb == 0. ? 1. : std::exp(gainReductionDb * kDbToLn);
-        v.gain[i] = gain;
-        return gain;
-    };
-
-    // The meter follows each gain as it is computed: Bypass is read here, once per frame, for the
-    // meter and later for the output alike. The needle's target is the gain itself, or 0 where the
-    // frame read Bypass as off. Until a frame does, the frames need no record of what they read.
-    SameWordLanes meter = BothLanes(mMeterState);
     // The wide build has the registers and the width for both of the needle's steps and a shorter
     // recursion; the base build runs fewer instructions with the aim chosen first.
-    auto follow = [&s](SameWordLanes state, double target)
+    const double meterCoefficient = s.meterCoefficient;
+    auto follow = [meterCoefficient](SameWordLanes state, double target)
     {
         if constexpr (kWide)
-            return VuFollowLanes(state, target, s.meterCoefficient);
+            return VuFollowLanes(state, target, meterCoefficient);
         else
-            return VuFollowLanesAimFirst(state, target, s.meterCoefficient);
+            return VuFollowLanesAimFirst(state, target, meterCoefficient);
     };
-    int i = from;
-    if (!v.bypassOffSeen)
+
+    // The frames go in groups: the logarithms of a group, then its exponentials, then the needle
+    // and the block's deepest reduction over it. A value live across a call goes to the stack, and
+    // on the needle, the longest recursion here, two round trips through memory on every reducing
+    // frame would set the pace; this way its steps run from registers, beside the next group's
+    // calls, and each call waits on no other.
+    constexpr int kGroup = 8;
+    double reductions[kGroup];
+    SameWordLanes meter = BothLanes(mMeterState);
+    // The block's deepest reduction, for readers that poll at their own rate.
+    double deepest = mBlockDeepestReductionDb;
+    bool offSeen = v.bypassOffSeen;
+    auto group = [&](int g, auto count)
     {
-        for (; i < to; ++i)
+        const double* envelope = v.envelope + g;
+        double* gain = v.gain + g;
+        for (int k = 0; k < count; ++k)
+            reductions[k] = GainReductionDb(detector, envelope[k], quietBelow, lineSlope);
+        for (int k = 0; k < count; ++k)
+            gain[k] = reductions[k] == 0. ? 1. : std::exp(reductions[k] * kDbToLn);
+        // Bypass is read here, once per frame, for the meter and later for the output alike. The
+        // needle's target is the gain itself, or 0 where the frame read Bypass as off. Until a
+        // frame does, the frames need no record of what they read.
+        int k = 0;
+        if (!offSeen)
         {
-            const double gain = gainAt(i);
-            if (mBypass.Get() != 1) [[unlikely]]
-                break;
-            meter = follow(meter, gain);
+            for (; k < count; ++k)
+            {
+                deepest = reductions[k] < deepest ? reductions[k] : deepest;
+                if (mBypass.Get() != 1) [[unlikely]]
+                    break;
+                meter = follow(meter, gain[k]);
+            }
+            if (k < count)
+            {
+                offSeen = true;
+                std::fill(v.bypassOn, v.bypassOn + g + k, std::int64_t{-1});
+                v.bypassOn[g + k] = 0;
+                meter = follow(meter, 0.);
+                ++k;
+            }
         }
-        if (i < to)
+        for (; k < count; ++k)
         {
-            v.bypassOffSeen = true;
-            std::fill(v.bypassOn, v.bypassOn + i, std::int64_t{-1});
-            v.bypassOn[i] = 0;
-            meter = follow(meter, 0.);
-            ++i;
+            deepest = reductions[k] < deepest ? reductions[k] : deepest;
+            const bool on = mBypass.Get() == 1;
+            v.bypassOn[g + k] = on ? -1 : 0;
+            meter = follow(meter, on ? gain[k] : 0.);
         }
-    }
-    for (; i < to; ++i)
-    {
-        const double gain = gainAt(i);
-        const bool on = mBypass.Get() == 1;
-        v.bypassOn[i] = on ? -1 : 0;
-        meter = follow(meter, on ? gain : 0.);
-    }
+    };
+    // Whole groups with their count known when compiling, so that their loops unroll; then the rest.
+    int g = from;
+    for (; g + kGroup <= to; g += kGroup)
+        group(g, std::integral_constant<int, kGroup>{});
+    if (g < to)
+        group(g, to - g);
+    v.bypassOffSeen = offSeen;
     mCompressor = detector;
     mBlockDeepestReductionDb = deepest;
     mMeterState = meter[0];
     mMeterValue = meter[0];
-    mGainReductionDb = gainReductionDb;
+    mGainReductionDb = detector.computedGrDb;
     mCurrentGain = v.gain[to - 1];
 }
 
