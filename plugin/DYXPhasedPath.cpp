@@ -400,9 +400,9 @@ template <bool kWide> void DYX::GainAndMeter(int from, int to, const BlockSettin
 
     // The frames go in groups: the logarithms of a group, then its exponentials, then the needle
     // and the block's deepest reduction over it. A value live across a call goes to the stack, and
-    // on the needle, the longest recursion here, two round trips through memory on every reducing
-    // frame would set the pace; this way its steps run from registers, beside the next group's
-    // calls, and each call waits on no other.
+    // on the needle, the longest recursion here, a round trip through memory around each call
+    // would set the pace; so the needle's state is loaded and stored once per group, its steps run
+    // from registers beside the next group's calls, and no call waits on the one before it.
     constexpr int kGroup = 8;
     double reductions[kGroup];
     SameWordLanes meter = BothLanes(mMeterState);
@@ -447,7 +447,8 @@ template <bool kWide> void DYX::GainAndMeter(int from, int to, const BlockSettin
             meter = follow(meter, on ? gain[k] : 0.);
         }
     };
-    // Whole groups with their count known when compiling, so that their loops unroll; then the rest.
+    // Whole groups with their count known when compiling, so that their loops unroll (a count known
+    // only at run time costs about ten instructions a frame more); then the rest.
     int g = from;
     for (; g + kGroup <= to; g += kGroup)
         group(g, std::integral_constant<int, kGroup>{});
@@ -458,6 +459,7 @@ template <bool kWide> void DYX::GainAndMeter(int from, int to, const BlockSettin
     mBlockDeepestReductionDb = deepest;
     mMeterState = meter[0];
     mMeterValue = meter[0];
+    // The last frame's reduction, as the gain computer keeps it.
     mGainReductionDb = detector.computedGrDb;
     mCurrentGain = v.gain[to - 1];
 }
