@@ -398,25 +398,36 @@ template <bool kWide> void DYX::GainAndMeter(int from, int to, const BlockSettin
             return VuFollowLanesAimFirst(state, target, meterCoefficient);
     };
 
-    // The frames go in groups: the logarithms of a group, then its exponentials, then the needle
-    // and the block's deepest reduction over it. A value live across a call goes to the stack, and
-    // on the needle, the longest recursion here, a round trip through memory around each call
-    // would set the pace; so the needle's state is loaded and stored once per group, its steps run
-    // from registers beside the next group's calls, and no call waits on the one before it.
-    constexpr int kGroup = 8;
-    double reductions[kGroup];
+    // The frames go in groups: the logarithms of a group, then its exponentials. A value live across
+    // a call goes to the stack, and on the needle, the longest recursion here, a round trip through
+    // memory around each call would set the pace; so the needle and the block's deepest reduction
+    // run between the passes of calls, from registers, each call waiting on none before it. They
+    // run in half-groups: after a group's logarithms, the second half of the group before; after
+    // its exponentials, its own first half. Short stretches of the needle's recursion run beside
+    // the calls that follow them, where a long one would fill the processor's window of
+    // instructions in flight and hold the calls back (six frames a group, in halves of three, ran
+    // fastest of two to sixteen).
+    constexpr int kGroup = 6;
+    constexpr int kHalf = kGroup / 2;
+    double reductions[kSliceFrames];
     SameWordLanes meter = BothLanes(mMeterState);
     // The block's deepest reduction, for readers that poll at their own rate.
     double deepest = mBlockDeepestReductionDb;
     bool offSeen = v.bypassOffSeen;
-    auto group = [&](int g, auto count)
+    auto logs = [&](int g, auto count)
     {
-        const double* envelope = v.envelope + g;
-        double* gain = v.gain + g;
         for (int k = 0; k < count; ++k)
-            reductions[k] = GainReductionDb(detector, envelope[k], quietBelow, lineSlope);
+            reductions[g + k] = GainReductionDb(detector, v.envelope[g + k], quietBelow, lineSlope);
+    };
+    auto exps = [&](int g, auto count)
+    {
         for (int k = 0; k < count; ++k)
-            gain[k] = reductions[k] == 0. ? 1. : std::exp(reductions[k] * kDbToLn);
+            v.gain[g + k] = reductions[g + k] == 0. ? 1. : std::exp(reductions[g + k] * kDbToLn);
+    };
+    auto needle = [&](int g, auto count)
+    {
+        const double* gain = v.gain + g;
+        const double* reduction = reductions + g;
         // Bypass is read here, once per frame, for the meter and later for the output alike. The
         // needle's target is the gain itself, or 0 where the frame read Bypass as off. Until a
         // frame does, the frames need no record of what they read.
@@ -425,7 +436,7 @@ template <bool kWide> void DYX::GainAndMeter(int from, int to, const BlockSettin
         {
             for (; k < count; ++k)
             {
-                deepest = reductions[k] < deepest ? reductions[k] : deepest;
+                deepest = reduction[k] < deepest ? reduction[k] : deepest;
                 if (mBypass.Get() != 1) [[unlikely]]
                     break;
                 meter = follow(meter, gain[k]);
@@ -441,19 +452,33 @@ template <bool kWide> void DYX::GainAndMeter(int from, int to, const BlockSettin
         }
         for (; k < count; ++k)
         {
-            deepest = reductions[k] < deepest ? reductions[k] : deepest;
+            deepest = reduction[k] < deepest ? reduction[k] : deepest;
             const bool on = mBypass.Get() == 1;
             v.bypassOn[g + k] = on ? -1 : 0;
             meter = follow(meter, on ? gain[k] : 0.);
         }
     };
-    // Whole groups with their count known when compiling, so that their loops unroll (a count known
-    // only at run time costs about ten instructions a frame more); then the rest.
-    int g = from;
-    for (; g + kGroup <= to; g += kGroup)
-        group(g, std::integral_constant<int, kGroup>{});
-    if (g < to)
-        group(g, to - g);
+    // Whole groups with their counts known when compiling, so that their loops unroll (counts known
+    // only at run time cost about ten instructions a frame more); then the rest, in frame order.
+    const std::integral_constant<int, kGroup> whole;
+    const std::integral_constant<int, kHalf> half;
+    const int end = from + (to - from) / kGroup * kGroup;
+    for (int g = from; g < end; g += kGroup)
+    {
+        logs(g, whole);
+        if (g > from)
+            needle(g - kHalf, half);
+        exps(g, whole);
+        needle(g, half);
+    }
+    if (end > from)
+        needle(end - kHalf, half);
+    if (end < to)
+    {
+        logs(end, to - end);
+        exps(end, to - end);
+        needle(end, to - end);
+    }
     v.bypassOffSeen = offSeen;
     mCompressor = detector;
     mBlockDeepestReductionDb = deepest;

@@ -65,8 +65,8 @@ const std::vector<Scenario>& Scenarios()
     static const std::vector<Scenario> scenarios = {
         {"BaseRateSmallBlocks", Repeated({1, 2, 3}, 120, kCompressing)},
         {"BaseRateAroundTheSlice", Repeated({511, 513, 4096, 255, 256, 257}, 1, kCompressing)},
-        // The gain computer takes a slice's frames in groups of eight: slices that leave every
-        // count of frames after the whole groups, after a block's first frame and after a full slice.
+        // The gain computer takes a slice's frames in small groups: slices of one to nine frames,
+        // and blocks just past a full slice, leave every count of frames after the whole groups.
         {"BaseRateGroupRemainders", Repeated({1, 2, 3, 4, 5, 6, 7, 8, 9, 260, 262, 264}, 8, kCompressing)},
         {"OversampledSmallBlocks", Repeated({1, 2, 3}, 120, With(kCompressing, {{kOversampling, 1}}))},
         {"OversampledAroundTheSlice", Repeated({511, 513, 4096, 7, 8, 9, 255, 256, 257}, 1,
