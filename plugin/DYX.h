@@ -127,6 +127,7 @@ private:
     void RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
     template <bool kWide>
     void RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
+    template <bool kWide>
     [[gnu::always_inline]] inline void SequentialStages(sample** inputs, int start, int n,
                                                         const BlockSettings& s);
     template <bool kWide>
@@ -136,6 +137,7 @@ private:
     [[gnu::always_inline]] inline void GainStageOversampled(sample** inputs, sample** outputs, int start,
                                                             int n, const BlockSettings& s);
     class SequentialPass;
+    class WideSequentialPass;
     template <bool kAllOn> class OutputPass;
     // The parameter follow-up in its two parts, which touch different fields: the detector's times
     // (attack, release, hold) and the gain computer's settings (ratio, threshold, knee).
@@ -200,6 +202,9 @@ private:
         double inL[kSliceFrames]; // input stage outputs
         double inR[kSliceFrames];
         double envelope[kSliceFrames];
+        double sideSum[kSliceFrames];     // the wide build's side-chain sums,
+        double highpassOut[kSliceFrames]; // its high-pass outputs
+        double midPeakOut[kSliceFrames];  // and its mid peak outputs
         double gain[kSliceFrames];
         double offsetEven; // the anti-denormal offset of the slice's even frames (0, 2, ...)
         double offsetOdd;  // and of its odd frames

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace dyx
 {
@@ -26,12 +26,12 @@ using namespace chain;
 
 template <> void DYX::RunSequentialStages<false>(sample** inputs, int start, int n, const BlockSettings& s)
 {
-    SequentialStages(inputs, start, n, s);
+    SequentialStages<false>(inputs, start, n, s);
 }
 template <>
 DYX_WIDE void DYX::RunSequentialStages<true>(sample** inputs, int start, int n, const BlockSettings& s)
 {
-    SequentialStages(inputs, start, n, s);
+    SequentialStages<true>(inputs, start, n, s);
 }
 template <> void DYX::RunGainAndMeter<false>(int from, int to, const BlockSettings& s)
 {
@@ -66,7 +66,6 @@ DYX_WIDE void DYX::RunGainStageOversampled<true>(sample** inputs, sample** outpu
     GainStageOversampled(inputs, outputs, start, n, s);
 }
 
-#undef DYX_WIDE
 
 void DYX::RenderSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
@@ -146,6 +145,9 @@ template <typename T>
     z2 = x * a2 - b2 * out;
     return out;
 }
+
+// Three biquads stepping together in the lanes of one AVX register, in the wide build only.
+using Quad = __m256d;
 
 } // namespace
 
@@ -320,7 +322,159 @@ public:
     }
 };
 
-void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSettings& s)
+// The same stages in the wide build, with the three side-chain filters stepping in the lanes of
+// one AVX register: one step of their arithmetic and one rounding for the three. Each filter hands
+// its output on through the slice's memory and the next takes it three steps later, which leaves
+// the recursion of their shared register room: the filter two stages on waits for nothing its
+// step makes. At step t: sample t through the input stage and the sum, t - D through the high-pass
+// (D, the sum's delay: 2, or 4 for the longer Interstage sum), t - D - 3 through the mid peak,
+// t - D - 6 through the high peak and t - D - 7 through the detector. Before the steps the stages
+// fill one after the other, after them they empty; each filter takes its samples in order.
+class DYX::WideSequentialPass
+{
+public:
+    // The pipeline fills over its first steps: slices shorter than this run sample by sample.
+    static constexpr int kMinFrames = 12;
+
+    template <bool kExternal, bool kInterstage>
+    DYX_WIDE static void Run(DYX& dyx, sample** inputs, int start, int n, const BlockSettings& s)
+    {
+        constexpr int kHighpassLag = kInterstage ? 4 : 2;
+        constexpr int kMidLag = kHighpassLag + kFilterLag;
+        constexpr int kHighLag = kMidLag + kFilterLag;
+        constexpr int kDetectorLag = kHighLag + 1;
+        // The first step: the detector has met sample 0 in the fill.
+        constexpr int kFirst = kDetectorLag + 1;
+        static_assert(kFirst <= kMinFrames);
+
+        SliceValues& v = *dyx.mSlice;
+        const double* inL = inputs[0] + start;
+        const double* inR = inputs[1] + start;
+        const double* sideL = kExternal ? inputs[2] + start : nullptr;
+        const double* sideR = kExternal ? inputs[3] + start : nullptr;
+        double* inOutL = v.inL;
+        double* inOutR = v.inR;
+        double* sums = v.sideSum;
+        double* highpassOuts = v.highpassOut;
+        double* midOuts = v.midPeakOut;
+        double* envOut = v.envelope;
+        const double h1 = s.harmonics1, h2 = s.harmonics2;
+
+        const BiquadLanes input(dyx.mInBandpassL, dyx.mInBandpassR);
+        const Pair inA0 = input.a0, inA1 = input.a1, inA2 = input.a2, inB1 = input.b1, inB2 = input.b2;
+        Pair inZ1 = input.z1, inZ2 = input.z2;
+        // Input stage, both channels of sample t with its offset: every filter boundary is single
+        // precision. Then the side-chain source and sum, in single precision like every filter
+        // input: the input stage's outputs or the side-chain inputs (no offset added), summed to mono.
+        const auto inputAndSum = [&](int t, Pair offset) __attribute__((always_inline))
+        {
+            const Pair raw = Pair{inL[t], inR[t]} + offset;
+            const Pair out = AddHarmonics(
+                ThroughSingle(StepLocal(ThroughSingle(raw), inA0, inA1, inA2, inB1, inB2, inZ1, inZ2)), h1, h2);
+            inOutL[t] = out[0];
+            inOutR[t] = out[1];
+            const double left = kExternal ? sideL[t] : out[0];
+            const double right = kExternal ? sideR[t] : out[1];
+            sums[t] = kInterstage ? static_cast<double>(static_cast<float>(InterstageShape(right + left)))
+                                  : static_cast<double>(static_cast<float>((right + left) * kMonoSumFactor));
+        };
+        Biquad highpass = dyx.mScHighpass;
+        Biquad midPeak = dyx.mScMidPeak;
+        Biquad highPeak = dyx.mScHighPeak;
+        SameWordLanes envelope = BothLanes(dyx.mCompressor.envelope);
+        const auto detect = [&](int t, double filtered, SameWordLanes attack, SameWordLanes release)
+            __attribute__((always_inline))
+        {
+            envelope = DYXCOMP::SmoothWithoutHold(envelope, DYXCOMP::DetectorLevel(filtered), attack, release);
+            envOut[t] = envelope[0];
+        };
+        const Pair even = BothLanes(v.offsetEven);
+        const Pair odd = BothLanes(v.offsetOdd);
+
+        // The fill: each stage as far as the first step leaves it; the detector meets sample 0
+        // with the times it found, then the follow-up sets the block's.
+        for (int t = 0; t < kFirst; ++t)
+            inputAndSum(t, t % 2 == 0 ? even : odd);
+        for (int t = 0; t < kFirst - kHighpassLag; ++t)
+            highpassOuts[t] = Step(highpass, sums[t]);
+        for (int t = 0; t < kFirst - kMidLag; ++t)
+            midOuts[t] = Step(midPeak, highpassOuts[t]);
+        const double firstHighOut = Step(highPeak, midOuts[0]);
+        double highOut = Step(highPeak, midOuts[1]);
+        static_assert(kFirst - kHighLag == 2 && kFirst - kDetectorLag == 1);
+        detect(0, firstHighOut, BothLanes(dyx.mCompressor.attackCoef), BothLanes(dyx.mCompressor.releaseCoef));
+        dyx.ApplyDetectorTimes(s.attackMs, s.releaseMs);
+        const SameWordLanes attack = BothLanes(dyx.mCompressor.attackCoef);
+        const SameWordLanes release = BothLanes(dyx.mCompressor.releaseCoef);
+
+        {
+            // The side-chain filters' lanes: high-pass, mid peak, high peak and an idle fourth.
+            const Quad a0 = {highpass.a0, midPeak.a0, highPeak.a0, 0.};
+            const Quad a1 = {highpass.a1, midPeak.a1, highPeak.a1, 0.};
+            const Quad a2 = {highpass.a2, midPeak.a2, highPeak.a2, 0.};
+            const Quad b1 = {highpass.b1, midPeak.b1, highPeak.b1, 0.};
+            const Quad b2 = {highpass.b2, midPeak.b2, highPeak.b2, 0.};
+            Quad z1 = {highpass.z1, midPeak.z1, highPeak.z1, 0.};
+            Quad z2 = {highpass.z2, midPeak.z2, highPeak.z2, 0.};
+            Pair offset = kFirst % 2 == 0 ? even : odd;
+            SameWordLanes env = envelope;
+            for (int t = kFirst; t < n; ++t)
+            {
+                inputAndSum(t, offset);
+                offset = -offset;
+                // Each lane's input is a single-precision value already: the stage before rounded it.
+                const Quad x = _mm256_insertf128_pd(
+                    _mm256_castpd128_pd256(Pair{sums[t - kHighpassLag], highpassOuts[t - kMidLag]}),
+                    _mm_set_sd(midOuts[t - kHighLag]), 1);
+                const Quad out = x * a0 + z1;
+                z1 = x * a1 + z2 - b1 * out;
+                z2 = x * a2 - b2 * out;
+                const Quad y = _mm256_cvtps_pd(_mm256_cvtpd_ps(out));
+                const Pair filtered = _mm256_castpd256_pd128(y);
+                highpassOuts[t - kHighpassLag] = filtered[0];
+                midOuts[t - kMidLag] = filtered[1];
+                // Detector, on the high peak's output of the step before
+                env = DYXCOMP::SmoothWithoutHold(env, DYXCOMP::DetectorLevel(highOut), attack, release);
+                envOut[t - kDetectorLag] = env[0];
+                highOut = _mm256_extractf128_pd(y, 1)[0];
+            }
+            envelope = env;
+            const Pair lowZ1 = _mm256_castpd256_pd128(z1), highZ1 = _mm256_extractf128_pd(z1, 1);
+            const Pair lowZ2 = _mm256_castpd256_pd128(z2), highZ2 = _mm256_extractf128_pd(z2, 1);
+            highpass.z1 = lowZ1[0];
+            midPeak.z1 = lowZ1[1];
+            highPeak.z1 = highZ1[0];
+            highpass.z2 = lowZ2[0];
+            midPeak.z2 = lowZ2[1];
+            highPeak.z2 = highZ2[0];
+        }
+
+        // The emptying: each filter takes the samples the steps left it, and the detector the high
+        // peak's outputs from the one the last step made on.
+        for (int t = n - kHighpassLag; t < n; ++t)
+            highpassOuts[t] = Step(highpass, sums[t]);
+        for (int t = n - kMidLag; t < n; ++t)
+            midOuts[t] = Step(midPeak, highpassOuts[t]);
+        detect(n - kDetectorLag, highOut, attack, release);
+        for (int t = n - kHighLag; t < n; ++t)
+            detect(t, Step(highPeak, midOuts[t]), attack, release);
+
+        dyx.mInBandpassL.z1 = inZ1[0];
+        dyx.mInBandpassR.z1 = inZ1[1];
+        dyx.mInBandpassL.z2 = inZ2[0];
+        dyx.mInBandpassR.z2 = inZ2[1];
+        dyx.mScHighpass = highpass;
+        dyx.mScMidPeak = midPeak;
+        dyx.mScHighPeak = highPeak;
+        dyx.mCompressor.envelope = envelope[0];
+    }
+
+private:
+    // How many steps after a filter's output the next filter takes it.
+    static constexpr int kFilterLag = 3;
+};
+
+template <bool kWide> void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
     // The offset flips sign before use, so it sits at the Nyquist frequency and the filters never
@@ -334,8 +488,8 @@ void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSetting
     // The pass needs both band-passes alike (they always are: they get the same settings), a
     // detector that can never hold (hold is always 0 in the chain) and a few samples to fill its
     // pipeline; otherwise sample by sample.
-    if (!SameCoefficients(mInBandpassL, mInBandpassR) || mCompressor.CanHold() ||
-        n < SequentialPass::kMinFrames)
+    constexpr int kMinFrames = kWide ? WideSequentialPass::kMinFrames : SequentialPass::kMinFrames;
+    if (!SameCoefficients(mInBandpassL, mInBandpassR) || mCompressor.CanHold() || n < kMinFrames)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -358,19 +512,26 @@ void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSetting
         return;
     }
 
+    const auto run = [&]<bool kExternal, bool kInterstage>()
+    {
+        if constexpr (kWide)
+            WideSequentialPass::Run<kExternal, kInterstage>(*this, inputs, start, n, s);
+        else
+            SequentialPass::Run<kExternal, kInterstage>(*this, inputs, start, n, s);
+    };
     if (s.externalSidechain)
     {
         if (s.interstage == 1)
-            SequentialPass::Run<true, true>(*this, inputs, start, n, s);
+            run.template operator()<true, true>();
         else
-            SequentialPass::Run<true, false>(*this, inputs, start, n, s);
+            run.template operator()<true, false>();
     }
     else
     {
         if (s.interstage == 1)
-            SequentialPass::Run<false, true>(*this, inputs, start, n, s);
+            run.template operator()<false, true>();
         else
-            SequentialPass::Run<false, false>(*this, inputs, start, n, s);
+            run.template operator()<false, false>();
     }
 }
 
@@ -577,5 +738,7 @@ void DYX::GainStageOversampled(sample** inputs, sample** outputs, int start, int
     else
         run(OutputPass<true>(*this, inputs, outputs, start, s));
 }
+
+#undef DYX_WIDE
 
 } // namespace dyx
