@@ -66,7 +66,6 @@ DYX_WIDE void DYX::RunGainStageOversampled<true>(sample** inputs, sample** outpu
     GainStageOversampled(inputs, outputs, start, n, s);
 }
 
-
 void DYX::RenderSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
     if (ActiveSimdLevel() == SimdLevel::kAvx512)
@@ -327,19 +326,20 @@ public:
 // its output on through the slice's memory and the next takes it three steps later, which leaves
 // the recursion of their shared register room: the filter two stages on waits for nothing its
 // step makes. At step t: sample t through the input stage and the sum, t - D through the high-pass
-// (D, the sum's delay: 2, or 4 for the longer Interstage sum), t - D - 3 through the mid peak,
-// t - D - 6 through the high peak and t - D - 7 through the detector. Before the steps the stages
-// fill one after the other, after them they empty; each filter takes its samples in order.
+// (D, the sum's delay, long enough for the sum to be ready: 4, or 6 for the longer Interstage
+// sum), t - D - 3 through the mid peak, t - D - 6 through the high peak and t - D - 7 through the
+// detector. Before the steps the stages fill one after the other, after them they empty; each
+// filter takes its samples in order.
 class DYX::WideSequentialPass
 {
 public:
     // The pipeline fills over its first steps: slices shorter than this run sample by sample.
-    static constexpr int kMinFrames = 12;
+    static constexpr int kMinFrames = 14;
 
     template <bool kExternal, bool kInterstage>
     DYX_WIDE static void Run(DYX& dyx, sample** inputs, int start, int n, const BlockSettings& s)
     {
-        constexpr int kHighpassLag = kInterstage ? 4 : 2;
+        constexpr int kHighpassLag = kInterstage ? 6 : 4;
         constexpr int kMidLag = kHighpassLag + kFilterLag;
         constexpr int kHighLag = kMidLag + kFilterLag;
         constexpr int kDetectorLag = kHighLag + 1;
@@ -370,7 +370,8 @@ public:
         {
             const Pair raw = Pair{inL[t], inR[t]} + offset;
             const Pair out = AddHarmonics(
-                ThroughSingle(StepLocal(ThroughSingle(raw), inA0, inA1, inA2, inB1, inB2, inZ1, inZ2)), h1, h2);
+                ThroughSingle(StepLocal(ThroughSingle(raw), inA0, inA1, inA2, inB1, inB2, inZ1, inZ2)), h1,
+                h2);
             inOutL[t] = out[0];
             inOutR[t] = out[1];
             const double left = kExternal ? sideL[t] : out[0];
@@ -385,7 +386,8 @@ public:
         const auto detect = [&](int t, double filtered, SameWordLanes attack, SameWordLanes release)
             __attribute__((always_inline))
         {
-            envelope = DYXCOMP::SmoothWithoutHold(envelope, DYXCOMP::DetectorLevel(filtered), attack, release);
+            envelope =
+                DYXCOMP::SmoothWithoutHold(envelope, DYXCOMP::DetectorLevel(filtered), attack, release);
             envOut[t] = envelope[0];
         };
         const Pair even = BothLanes(v.offsetEven);
@@ -402,7 +404,8 @@ public:
         const double firstHighOut = Step(highPeak, midOuts[0]);
         double highOut = Step(highPeak, midOuts[1]);
         static_assert(kFirst - kHighLag == 2 && kFirst - kDetectorLag == 1);
-        detect(0, firstHighOut, BothLanes(dyx.mCompressor.attackCoef), BothLanes(dyx.mCompressor.releaseCoef));
+        detect(0, firstHighOut, BothLanes(dyx.mCompressor.attackCoef),
+               BothLanes(dyx.mCompressor.releaseCoef));
         dyx.ApplyDetectorTimes(s.attackMs, s.releaseMs);
         const SameWordLanes attack = BothLanes(dyx.mCompressor.attackCoef);
         const SameWordLanes release = BothLanes(dyx.mCompressor.releaseCoef);
