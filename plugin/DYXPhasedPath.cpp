@@ -426,9 +426,12 @@ public:
                 inputAndSum(t, offset);
                 offset = -offset;
                 // Each lane's input is a single-precision value already: the stage before rounded it.
+                // Each is read by itself: a wider read across two recent writes would wait for both
+                // to reach the cache instead of taking them from the writes in flight.
                 const Quad x = _mm256_insertf128_pd(
-                    _mm256_castpd128_pd256(Pair{sums[t - kHighpassLag], highpassOuts[t - kMidLag]}),
-                    _mm_set_sd(midOuts[t - kHighLag]), 1);
+                    _mm256_castpd128_pd256(_mm_loadh_pd(_mm_load_sd(sums + t - kHighpassLag),
+                                                        highpassOuts + t - kMidLag)),
+                    _mm_load_sd(midOuts + t - kHighLag), 1);
                 const Quad out = x * a0 + z1;
                 z1 = x * a1 + z2 - b1 * out;
                 z2 = x * a2 - b2 * out;
