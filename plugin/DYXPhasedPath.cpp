@@ -325,16 +325,21 @@ public:
 // one AVX register: one step of their arithmetic and one rounding for the three. Each filter hands
 // its output on through the slice's memory and the next takes it three steps later, which leaves
 // the recursion of their shared register room: the filter two stages on waits for nothing its
-// step makes. At step t: sample t through the input stage and the sum, t - D through the high-pass
-// (D, the sum's delay, long enough for the sum to be ready: 4, or 6 for the longer Interstage
-// sum), t - D - 3 through the mid peak, t - D - 6 through the high peak and t - D - 7 through the
-// detector. Before the steps the stages fill one after the other, after them they empty; each
-// filter takes its samples in order.
+// step makes. The long chains of a sample are cut across steps as well, so that what a step
+// computes mostly waits for what the step before made, not for its own results: the input
+// band-passes' output gets its colouring and goes into the sum a step later, and the detector
+// reads the high peak's output a step after it is made and smooths that reading a step after
+// that. At step t: sample t through the input band-passes, t - 1 through the colouring and the
+// sum, t - D through the high-pass (D, the sum's delay, long enough for the sum to be ready: 4,
+// or 6 for the longer Interstage sum), t - D - 3 through the mid peak, t - D - 6 through the high
+// peak, t - D - 7 through the detector's read and t - D - 8 through its smoothing. Before the
+// steps the stages fill one after the other, after them they empty; each filter takes its
+// samples in order.
 class DYX::WideSequentialPass
 {
 public:
     // The pipeline fills over its first steps: slices shorter than this run sample by sample.
-    static constexpr int kMinFrames = 14;
+    static constexpr int kMinFrames = 15;
 
     template <bool kExternal, bool kInterstage>
     DYX_WIDE static void Run(DYX& dyx, sample** inputs, int start, int n, const BlockSettings& s)
@@ -342,9 +347,10 @@ public:
         constexpr int kHighpassLag = kInterstage ? 6 : 4;
         constexpr int kMidLag = kHighpassLag + kFilterLag;
         constexpr int kHighLag = kMidLag + kFilterLag;
-        constexpr int kDetectorLag = kHighLag + 1;
-        // The first step: the detector has met sample 0 in the fill.
-        constexpr int kFirst = kDetectorLag + 1;
+        constexpr int kReadLag = kHighLag + 1;
+        constexpr int kSmoothLag = kReadLag + 1;
+        // The first step: the detector has smoothed sample 0 in the fill.
+        constexpr int kFirst = kSmoothLag + 1;
         static_assert(kFirst <= kMinFrames);
 
         SliceValues& v = *dyx.mSlice;
@@ -363,15 +369,19 @@ public:
         const BiquadLanes input(dyx.mInBandpassL, dyx.mInBandpassR);
         const Pair inA0 = input.a0, inA1 = input.a1, inA2 = input.a2, inB1 = input.b1, inB2 = input.b2;
         Pair inZ1 = input.z1, inZ2 = input.z2;
-        // Input stage, both channels of sample t with its offset: every filter boundary is single
-        // precision. Then the side-chain source and sum, in single precision like every filter
-        // input: the input stage's outputs or the side-chain inputs (no offset added), summed to mono.
-        const auto inputAndSum = [&](int t, Pair offset) __attribute__((always_inline))
+        // Input band-passes, both channels of sample t with its offset: every filter boundary is
+        // single precision.
+        const auto bandpass = [&](int t, Pair offset) __attribute__((always_inline))
         {
             const Pair raw = Pair{inL[t], inR[t]} + offset;
-            const Pair out = AddHarmonics(
-                ThroughSingle(StepLocal(ThroughSingle(raw), inA0, inA1, inA2, inB1, inB2, inZ1, inZ2)), h1,
-                h2);
+            return ThroughSingle(StepLocal(ThroughSingle(raw), inA0, inA1, inA2, inB1, inB2, inZ1, inZ2));
+        };
+        // The colouring of the band-passes' output, then the side-chain source and sum, in single
+        // precision like every filter input: the input stage's outputs or the side-chain inputs (no
+        // offset added), summed to mono.
+        const auto colourAndSum = [&](int t, Pair filtered) __attribute__((always_inline))
+        {
+            const Pair out = AddHarmonics(filtered, h1, h2);
             inOutL[t] = out[0];
             inOutR[t] = out[1];
             const double left = kExternal ? sideL[t] : out[0];
@@ -383,11 +393,10 @@ public:
         Biquad midPeak = dyx.mScMidPeak;
         Biquad highPeak = dyx.mScHighPeak;
         SameWordLanes envelope = BothLanes(dyx.mCompressor.envelope);
-        const auto detect = [&](int t, double filtered, SameWordLanes attack, SameWordLanes release)
+        const auto smooth = [&](int t, double level, SameWordLanes attack, SameWordLanes release)
             __attribute__((always_inline))
         {
-            envelope =
-                DYXCOMP::SmoothWithoutHold(envelope, DYXCOMP::DetectorLevel(filtered), attack, release);
+            envelope = DYXCOMP::SmoothWithoutHold(envelope, level, attack, release);
             envOut[t] = envelope[0];
         };
         const Pair even = BothLanes(v.offsetEven);
@@ -395,17 +404,18 @@ public:
 
         // The fill: each stage as far as the first step leaves it; the detector meets sample 0
         // with the times it found, then the follow-up sets the block's.
-        for (int t = 0; t < kFirst; ++t)
-            inputAndSum(t, t % 2 == 0 ? even : odd);
+        for (int t = 0; t < kFirst - 1; ++t)
+            colourAndSum(t, bandpass(t, t % 2 == 0 ? even : odd));
+        Pair bandpassOut = bandpass(kFirst - 1, (kFirst - 1) % 2 == 0 ? even : odd);
         for (int t = 0; t < kFirst - kHighpassLag; ++t)
             highpassOuts[t] = Step(highpass, sums[t]);
         for (int t = 0; t < kFirst - kMidLag; ++t)
             midOuts[t] = Step(midPeak, highpassOuts[t]);
-        const double firstHighOut = Step(highPeak, midOuts[0]);
-        double highOut = Step(highPeak, midOuts[1]);
-        static_assert(kFirst - kHighLag == 2 && kFirst - kDetectorLag == 1);
-        detect(0, firstHighOut, BothLanes(dyx.mCompressor.attackCoef),
-               BothLanes(dyx.mCompressor.releaseCoef));
+        static_assert(kFirst - kHighLag == 3 && kFirst - kSmoothLag == 1);
+        const double firstLevel = DYXCOMP::DetectorLevel(Step(highPeak, midOuts[0]));
+        double level = DYXCOMP::DetectorLevel(Step(highPeak, midOuts[1]));
+        double highOut = Step(highPeak, midOuts[2]);
+        smooth(0, firstLevel, BothLanes(dyx.mCompressor.attackCoef), BothLanes(dyx.mCompressor.releaseCoef));
         dyx.ApplyDetectorTimes(s.attackMs, s.releaseMs);
         const SameWordLanes attack = BothLanes(dyx.mCompressor.attackCoef);
         const SameWordLanes release = BothLanes(dyx.mCompressor.releaseCoef);
@@ -423,14 +433,15 @@ public:
             SameWordLanes env = envelope;
             for (int t = kFirst; t < n; ++t)
             {
-                inputAndSum(t, offset);
+                colourAndSum(t - 1, bandpassOut);
+                bandpassOut = bandpass(t, offset);
                 offset = -offset;
                 // Each lane's input is a single-precision value already: the stage before rounded it.
                 // Each is read by itself: a wider read across two recent writes would wait for both
                 // to reach the cache instead of taking them from the writes in flight.
                 const Quad x = _mm256_insertf128_pd(
-                    _mm256_castpd128_pd256(_mm_loadh_pd(_mm_load_sd(sums + t - kHighpassLag),
-                                                        highpassOuts + t - kMidLag)),
+                    _mm256_castpd128_pd256(
+                        _mm_loadh_pd(_mm_load_sd(sums + t - kHighpassLag), highpassOuts + t - kMidLag)),
                     _mm_load_sd(midOuts + t - kHighLag), 1);
                 const Quad out = x * a0 + z1;
                 z1 = x * a1 + z2 - b1 * out;
@@ -439,9 +450,11 @@ public:
                 const Pair filtered = _mm256_castpd256_pd128(y);
                 highpassOuts[t - kHighpassLag] = filtered[0];
                 midOuts[t - kMidLag] = filtered[1];
-                // Detector, on the high peak's output of the step before
-                env = DYXCOMP::SmoothWithoutHold(env, DYXCOMP::DetectorLevel(highOut), attack, release);
-                envOut[t - kDetectorLag] = env[0];
+                // Detector: the smoothing of the reading the step before made, then the read of the
+                // high peak's output the step before made.
+                env = DYXCOMP::SmoothWithoutHold(env, level, attack, release);
+                envOut[t - kSmoothLag] = env[0];
+                level = DYXCOMP::DetectorLevel(highOut);
                 highOut = _mm256_extractf128_pd(y, 1)[0];
             }
             envelope = env;
@@ -455,15 +468,17 @@ public:
             highPeak.z2 = highZ2[0];
         }
 
-        // The emptying: each filter takes the samples the steps left it, and the detector the high
-        // peak's outputs from the one the last step made on.
+        // The emptying: each stage takes the samples the steps left it, the detector first the
+        // reading and the output the last step left.
+        colourAndSum(n - 1, bandpassOut);
         for (int t = n - kHighpassLag; t < n; ++t)
             highpassOuts[t] = Step(highpass, sums[t]);
         for (int t = n - kMidLag; t < n; ++t)
             midOuts[t] = Step(midPeak, highpassOuts[t]);
-        detect(n - kDetectorLag, highOut, attack, release);
+        smooth(n - kSmoothLag, level, attack, release);
+        smooth(n - kReadLag, DYXCOMP::DetectorLevel(highOut), attack, release);
         for (int t = n - kHighLag; t < n; ++t)
-            detect(t, Step(highPeak, midOuts[t]), attack, release);
+            smooth(t, DYXCOMP::DetectorLevel(Step(highPeak, midOuts[t])), attack, release);
 
         dyx.mInBandpassL.z1 = inZ1[0];
         dyx.mInBandpassR.z1 = inZ1[1];

@@ -70,7 +70,7 @@ const std::vector<Scenario>& Scenarios()
         {"OversampledAroundTheSlice", Repeated({511, 513, 4096, 7, 8, 9, 255, 256, 257}, 1,
                                                With(kCompressing, {{kOversampling, 1}, {kMix, 60}}))},
         {"InterstageExternalSidechain",
-         Repeated({511, 513, 4096, 1, 2, 3, 13, 14, 15}, 1,
+         Repeated({511, 513, 4096, 1, 2, 3, 14, 15, 16}, 1,
                   With(kCompressing, {{kInterstage, 1}, {kSidechain, 1}, {kRatio, 3}}))},
         {"InterstageOversampled",
          Repeated({4096, 513, 3, 511}, 1, With(kCompressing, {{kInterstage, 1}, {kOversampling, 1}}))},
