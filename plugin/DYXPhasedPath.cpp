@@ -379,11 +379,15 @@ public:
         // The colouring of the band-passes' output, then the side-chain source and sum, in single
         // precision like every filter input: the input stage's outputs or the side-chain inputs (no
         // offset added), summed to mono.
-        const auto colourAndSum = [&](int t, Pair filtered) __attribute__((always_inline))
+        const auto colour = [&](int t, Pair filtered) __attribute__((always_inline))
         {
             const Pair out = AddHarmonics(filtered, h1, h2);
             inOutL[t] = out[0];
             inOutR[t] = out[1];
+            return out;
+        };
+        const auto sum = [&](int t, Pair out) __attribute__((always_inline))
+        {
             const double left = kExternal ? sideL[t] : out[0];
             const double right = kExternal ? sideR[t] : out[1];
             sums[t] = kInterstage ? static_cast<double>(static_cast<float>(InterstageShape(right + left)))
@@ -404,8 +408,9 @@ public:
 
         // The fill: each stage as far as the first step leaves it; the detector meets sample 0
         // with the times it found, then the follow-up sets the block's.
-        for (int t = 0; t < kFirst - 1; ++t)
-            colourAndSum(t, bandpass(t, t % 2 == 0 ? even : odd));
+        for (int t = 0; t < kFirst - 2; ++t)
+            sum(t, colour(t, bandpass(t, t % 2 == 0 ? even : odd)));
+        Pair colourOut = colour(kFirst - 2, bandpass(kFirst - 2, kFirst % 2 == 0 ? even : odd));
         Pair bandpassOut = bandpass(kFirst - 1, (kFirst - 1) % 2 == 0 ? even : odd);
         for (int t = 0; t < kFirst - kHighpassLag; ++t)
             highpassOuts[t] = Step(highpass, sums[t]);
@@ -433,7 +438,8 @@ public:
             SameWordLanes env = envelope;
             for (int t = kFirst; t < n; ++t)
             {
-                colourAndSum(t - 1, bandpassOut);
+                sum(t - 2, colourOut);
+                colourOut = colour(t - 1, bandpassOut);
                 bandpassOut = bandpass(t, offset);
                 offset = -offset;
                 // Each lane's input is a single-precision value already: the stage before rounded it.
@@ -470,7 +476,8 @@ public:
 
         // The emptying: each stage takes the samples the steps left it, the detector first the
         // reading and the output the last step left.
-        colourAndSum(n - 1, bandpassOut);
+        sum(n - 2, colourOut);
+        sum(n - 1, colour(n - 1, bandpassOut));
         for (int t = n - kHighpassLag; t < n; ++t)
             highpassOuts[t] = Step(highpass, sums[t]);
         for (int t = n - kMidLag; t < n; ++t)
