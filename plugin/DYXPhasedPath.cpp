@@ -339,7 +339,7 @@ class DYX::WideSequentialPass
 {
 public:
     // The pipeline fills over its first steps: slices shorter than this run sample by sample.
-    static constexpr int kMinFrames = 15;
+    static constexpr int kMinFrames = 16;
 
     template <bool kExternal, bool kInterstage>
     DYX_WIDE static void Run(DYX& dyx, sample** inputs, int start, int n, const BlockSettings& s)
@@ -347,7 +347,7 @@ public:
         constexpr int kHighpassLag = kInterstage ? 6 : 4;
         constexpr int kMidLag = kHighpassLag + kFilterLag;
         constexpr int kHighLag = kMidLag + kFilterLag;
-        constexpr int kReadLag = kHighLag + 1;
+        constexpr int kReadLag = kHighLag + 2;
         constexpr int kSmoothLag = kReadLag + 1;
         // The first step: the detector has smoothed sample 0 in the fill.
         constexpr int kFirst = kSmoothLag + 1;
@@ -363,6 +363,7 @@ public:
         double* sums = v.sideSum;
         double* highpassOuts = v.highpassOut;
         double* midOuts = v.midPeakOut;
+        double* highOuts = v.highPeakOut;
         double* envOut = v.envelope;
         const double h1 = s.harmonics1, h2 = s.harmonics2;
 
@@ -416,11 +417,12 @@ public:
             highpassOuts[t] = Step(highpass, sums[t]);
         for (int t = 0; t < kFirst - kMidLag; ++t)
             midOuts[t] = Step(midPeak, highpassOuts[t]);
-        static_assert(kFirst - kHighLag == 3 && kFirst - kSmoothLag == 1);
-        const double firstLevel = DYXCOMP::DetectorLevel(Step(highPeak, midOuts[0]));
-        double level = DYXCOMP::DetectorLevel(Step(highPeak, midOuts[1]));
-        double highOut = Step(highPeak, midOuts[2]);
-        smooth(0, firstLevel, BothLanes(dyx.mCompressor.attackCoef), BothLanes(dyx.mCompressor.releaseCoef));
+        static_assert(kFirst - kHighLag == 4 && kFirst - kSmoothLag == 1);
+        for (int t = 0; t < kFirst - kHighLag; ++t)
+            highOuts[t] = Step(highPeak, midOuts[t]);
+        double level = DYXCOMP::DetectorLevel(highOuts[1]);
+        smooth(0, DYXCOMP::DetectorLevel(highOuts[0]), BothLanes(dyx.mCompressor.attackCoef),
+               BothLanes(dyx.mCompressor.releaseCoef));
         dyx.ApplyDetectorTimes(s.attackMs, s.releaseMs);
         const SameWordLanes attack = BothLanes(dyx.mCompressor.attackCoef);
         const SameWordLanes release = BothLanes(dyx.mCompressor.releaseCoef);
@@ -460,8 +462,8 @@ public:
                 // high peak's output the step before made.
                 env = DYXCOMP::SmoothWithoutHold(env, level, attack, release);
                 envOut[t - kSmoothLag] = env[0];
-                level = DYXCOMP::DetectorLevel(highOut);
-                highOut = _mm256_extractf128_pd(y, 1)[0];
+                level = DYXCOMP::DetectorLevel(highOuts[t - kReadLag]);
+                highOuts[t - kHighLag] = _mm256_extractf128_pd(y, 1)[0];
             }
             envelope = env;
             const Pair lowZ1 = _mm256_castpd256_pd128(z1), highZ1 = _mm256_extractf128_pd(z1, 1);
@@ -483,7 +485,8 @@ public:
         for (int t = n - kMidLag; t < n; ++t)
             midOuts[t] = Step(midPeak, highpassOuts[t]);
         smooth(n - kSmoothLag, level, attack, release);
-        smooth(n - kReadLag, DYXCOMP::DetectorLevel(highOut), attack, release);
+        for (int t = n - kReadLag; t < n - kHighLag; ++t)
+            smooth(t, DYXCOMP::DetectorLevel(highOuts[t]), attack, release);
         for (int t = n - kHighLag; t < n; ++t)
             smooth(t, DYXCOMP::DetectorLevel(Step(highPeak, midOuts[t])), attack, release);
 
