@@ -205,7 +205,8 @@ private:
         double sideSum[kSliceFrames];     // the wide build's side-chain sums,
         double highpassOut[kSliceFrames]; // its high-pass outputs
         double midPeakOut[kSliceFrames];  // its mid peak outputs
-        double highPeakOut[kSliceFrames]; // and its high peak outputs
+        double highPeakOut[kSliceFrames]; // its high peak outputs
+        double detectorLevel[kSliceFrames]; // and the detector's reads of them
         double gain[kSliceFrames];
         double offsetEven; // the anti-denormal offset of the slice's even frames (0, 2, ...)
         double offsetOdd;  // and of its odd frames

@@ -339,7 +339,7 @@ class DYX::WideSequentialPass
 {
 public:
     // The pipeline fills over its first steps: slices shorter than this run sample by sample.
-    static constexpr int kMinFrames = 16;
+    static constexpr int kMinFrames = 17;
 
     template <bool kExternal, bool kInterstage>
     DYX_WIDE static void Run(DYX& dyx, sample** inputs, int start, int n, const BlockSettings& s)
@@ -348,7 +348,7 @@ public:
         constexpr int kMidLag = kHighpassLag + kFilterLag;
         constexpr int kHighLag = kMidLag + kFilterLag;
         constexpr int kReadLag = kHighLag + 2;
-        constexpr int kSmoothLag = kReadLag + 1;
+        constexpr int kSmoothLag = kReadLag + 2;
         // The first step: the detector has smoothed sample 0 in the fill.
         constexpr int kFirst = kSmoothLag + 1;
         static_assert(kFirst <= kMinFrames);
@@ -364,6 +364,7 @@ public:
         double* highpassOuts = v.highpassOut;
         double* midOuts = v.midPeakOut;
         double* highOuts = v.highPeakOut;
+        double* levels = v.detectorLevel;
         double* envOut = v.envelope;
         const double h1 = s.harmonics1, h2 = s.harmonics2;
 
@@ -417,12 +418,12 @@ public:
             highpassOuts[t] = Step(highpass, sums[t]);
         for (int t = 0; t < kFirst - kMidLag; ++t)
             midOuts[t] = Step(midPeak, highpassOuts[t]);
-        static_assert(kFirst - kHighLag == 4 && kFirst - kSmoothLag == 1);
+        static_assert(kFirst - kSmoothLag == 1);
         for (int t = 0; t < kFirst - kHighLag; ++t)
             highOuts[t] = Step(highPeak, midOuts[t]);
-        double level = DYXCOMP::DetectorLevel(highOuts[1]);
-        smooth(0, DYXCOMP::DetectorLevel(highOuts[0]), BothLanes(dyx.mCompressor.attackCoef),
-               BothLanes(dyx.mCompressor.releaseCoef));
+        for (int t = 0; t < kFirst - kReadLag; ++t)
+            levels[t] = DYXCOMP::DetectorLevel(highOuts[t]);
+        smooth(0, levels[0], BothLanes(dyx.mCompressor.attackCoef), BothLanes(dyx.mCompressor.releaseCoef));
         dyx.ApplyDetectorTimes(s.attackMs, s.releaseMs);
         const SameWordLanes attack = BothLanes(dyx.mCompressor.attackCoef);
         const SameWordLanes release = BothLanes(dyx.mCompressor.releaseCoef);
@@ -460,9 +461,9 @@ public:
                 midOuts[t - kMidLag] = filtered[1];
                 // Detector: the smoothing of the reading the step before made, then the read of the
                 // high peak's output the step before made.
-                env = DYXCOMP::SmoothWithoutHold(env, level, attack, release);
+                env = DYXCOMP::SmoothWithoutHold(env, levels[t - kSmoothLag], attack, release);
                 envOut[t - kSmoothLag] = env[0];
-                level = DYXCOMP::DetectorLevel(highOuts[t - kReadLag]);
+                levels[t - kReadLag] = DYXCOMP::DetectorLevel(highOuts[t - kReadLag]);
                 highOuts[t - kHighLag] = _mm256_extractf128_pd(y, 1)[0];
             }
             envelope = env;
@@ -484,7 +485,8 @@ public:
             highpassOuts[t] = Step(highpass, sums[t]);
         for (int t = n - kMidLag; t < n; ++t)
             midOuts[t] = Step(midPeak, highpassOuts[t]);
-        smooth(n - kSmoothLag, level, attack, release);
+        for (int t = n - kSmoothLag; t < n - kReadLag; ++t)
+            smooth(t, levels[t], attack, release);
         for (int t = n - kReadLag; t < n - kHighLag; ++t)
             smooth(t, DYXCOMP::DetectorLevel(highOuts[t]), attack, release);
         for (int t = n - kHighLag; t < n; ++t)
