@@ -132,6 +132,7 @@ private:
                                                         const BlockSettings& s);
     template <bool kWide>
     [[gnu::always_inline]] inline void GainAndMeter(int from, int to, const BlockSettings& s);
+    template <bool kWide>
     [[gnu::always_inline]] inline void GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
                                                          const BlockSettings& s);
     [[gnu::always_inline]] inline void GainStageOversampled(sample** inputs, sample** outputs, int start,

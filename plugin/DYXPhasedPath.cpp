@@ -45,13 +45,13 @@ template <>
 void DYX::RunGainStageBaseRate<false>(sample** inputs, sample** outputs, int start, int n,
                                       const BlockSettings& s)
 {
-    GainStageBaseRate(inputs, outputs, start, n, s);
+    GainStageBaseRate<false>(inputs, outputs, start, n, s);
 }
 template <>
 DYX_WIDE void DYX::RunGainStageBaseRate<true>(sample** inputs, sample** outputs, int start, int n,
                                               const BlockSettings& s)
 {
-    GainStageBaseRate(inputs, outputs, start, n, s);
+    GainStageBaseRate<true>(inputs, outputs, start, n, s);
 }
 template <>
 void DYX::RunGainStageOversampled<false>(sample** inputs, sample** outputs, int start, int n,
@@ -696,6 +696,76 @@ private:
     Pair mOffsets; // of frames i and i + 1, i even
 };
 
+namespace
+{
+
+// Eight frames in the lanes of one AVX-512 register, for the wide build's passes that have no
+// dependence from frame to frame; each lane exactly as one frame.
+using Octet = double __attribute__((vector_size(64)));
+using OctetMask = std::int64_t __attribute__((vector_size(64)));
+
+DYX_WIDE [[gnu::always_inline]] inline Octet LoadOctet(const double* p)
+{
+    Octet v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+DYX_WIDE [[gnu::always_inline]] inline void StoreOctet(double* p, Octet v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Harmonics on eight frames: the same polynomial in the same order (the generic one cannot take an
+// AVX-512 type outside an AVX-512 build).
+DYX_WIDE [[gnu::always_inline]] inline Octet HarmonicsOctet(Octet x, double factor1, double factor2)
+{
+    const Octet q = x * x;
+    const Octet c = q * x;
+    const Octet r = ((c + q) * factor1) * factor2;
+    return r + x;
+}
+
+// The gain stage with the second colouring, the mix and the output of the base rate, eight frames
+// at a time from frame 0 on; returns the frames done. The same arithmetic as the pass below.
+template <bool kAllOn>
+DYX_WIDE int GainStageBaseRateOctets(const double* gain, const double* stageL, const double* stageR,
+                                     const double* inL, const double* inR, const std::int64_t* bypassOn,
+                                     double* outL, double* outR, int n, double outputFactor, double mix,
+                                     double offsetEven, double offsetOdd, double h1, double h2)
+{
+    const Octet offsets = {offsetEven, offsetOdd, offsetEven, offsetOdd,
+                           offsetEven, offsetOdd, offsetEven, offsetOdd};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const Octet g = LoadOctet(gain + i);
+        const Octet dryL = LoadOctet(inL + i);
+        const Octet dryR = LoadOctet(inR + i);
+        const Octet wetL = outputFactor * HarmonicsOctet(LoadOctet(stageL + i) * g, h1, h2);
+        const Octet wetR = outputFactor * HarmonicsOctet(LoadOctet(stageR + i) * g, h1, h2);
+        const Octet mixL = ((1 - mix) * dryL + mix * wetL) - offsets;
+        const Octet mixR = ((1 - mix) * dryR + mix * wetR) - offsets;
+        if constexpr (kAllOn)
+        {
+            StoreOctet(outL + i, mixL);
+            StoreOctet(outR + i, mixR);
+        }
+        else
+        {
+            // Output: the chain's result, or the input itself for frames that read Bypass as off.
+            OctetMask on;
+            std::memcpy(&on, bypassOn + i, sizeof on);
+            StoreOctet(outL + i, on != 0 ? mixL : dryL);
+            StoreOctet(outR + i, on != 0 ? mixR : dryR);
+        }
+    }
+    return i;
+}
+
+} // namespace
+
+template <bool kWide>
 void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
@@ -703,9 +773,8 @@ void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
     // the mix and the output follow in the same pass.
     const double* inL = inputs[0] + start;
     const double* inR = inputs[1] + start;
-    auto run = [&](auto pass)
+    auto run = [&](auto pass, int i)
     {
-        int i = 0;
         for (; i + 2 <= n; i += 2)
         {
             const Pair gain = LoadPair(v.gain + i);
@@ -724,10 +793,21 @@ void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
             pass.One(i, wetL, wetR, inL[i], inR[i]);
         }
     };
+    // The wide build takes eight frames at a time first (the offsets alternate from frame 0, so
+    // every run of eight starts on an even frame), the rest as the base build does.
+    const auto octets = [&]<bool kAllOn>()
+    {
+        if constexpr (kWide)
+            return GainStageBaseRateOctets<kAllOn>(v.gain, v.inL, v.inR, inL, inR, v.bypassOn, outputs[0] + start,
+                                                   outputs[1] + start, n, s.outputFactor, s.mix, v.offsetEven,
+                                                   v.offsetOdd, s.harmonics1, s.harmonics2);
+        else
+            return 0;
+    };
     if (v.bypassOffSeen)
-        run(OutputPass<false>(*this, inputs, outputs, start, s));
+        run(OutputPass<false>(*this, inputs, outputs, start, s), octets.template operator()<false>());
     else
-        run(OutputPass<true>(*this, inputs, outputs, start, s));
+        run(OutputPass<true>(*this, inputs, outputs, start, s), octets.template operator()<true>());
 }
 
 void DYX::GainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
