@@ -135,6 +135,7 @@ private:
     template <bool kWide>
     [[gnu::always_inline]] inline void GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
                                                          const BlockSettings& s);
+    template <bool kWide>
     [[gnu::always_inline]] inline void GainStageOversampled(sample** inputs, sample** outputs, int start,
                                                             int n, const BlockSettings& s);
     class SequentialPass;
@@ -203,10 +204,10 @@ private:
         double inL[kSliceFrames]; // input stage outputs
         double inR[kSliceFrames];
         double envelope[kSliceFrames];
-        double sideSum[kSliceFrames];     // the wide build's side-chain sums,
-        double highpassOut[kSliceFrames]; // its high-pass outputs
-        double midPeakOut[kSliceFrames];  // its mid peak outputs
-        double highPeakOut[kSliceFrames]; // its high peak outputs
+        double sideSum[kSliceFrames];       // the wide build's side-chain sums,
+        double highpassOut[kSliceFrames];   // its high-pass outputs
+        double midPeakOut[kSliceFrames];    // its mid peak outputs
+        double highPeakOut[kSliceFrames];   // its high peak outputs
         double detectorLevel[kSliceFrames]; // and the detector's reads of them
         double gain[kSliceFrames];
         double offsetEven; // the anti-denormal offset of the slice's even frames (0, 2, ...)

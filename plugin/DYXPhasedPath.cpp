@@ -57,13 +57,13 @@ template <>
 void DYX::RunGainStageOversampled<false>(sample** inputs, sample** outputs, int start, int n,
                                          const BlockSettings& s)
 {
-    GainStageOversampled(inputs, outputs, start, n, s);
+    GainStageOversampled<false>(inputs, outputs, start, n, s);
 }
 template <>
 DYX_WIDE void DYX::RunGainStageOversampled<true>(sample** inputs, sample** outputs, int start, int n,
                                                  const BlockSettings& s)
 {
-    GainStageOversampled(inputs, outputs, start, n, s);
+    GainStageOversampled<true>(inputs, outputs, start, n, s);
 }
 
 void DYX::RenderSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
@@ -726,24 +726,14 @@ DYX_WIDE [[gnu::always_inline]] inline Octet HarmonicsOctet(Octet x, double fact
     return r + x;
 }
 
-// The gain stage with the second colouring, the mix and the output of the base rate, eight frames
-// at a time from frame 0 on; returns the frames done. The same arithmetic as the pass below.
-template <bool kAllOn>
-DYX_WIDE int GainStageBaseRateOctets(const double* gain, const double* stageL, const double* stageR,
-                                     const double* inL, const double* inR, const std::int64_t* bypassOn,
-                                     double* outL, double* outR, int n, double outputFactor, double mix,
-                                     double offsetEven, double offsetOdd, double h1, double h2)
+// The mix and the output of eight frames, with Bypass as each frame read it for the meter (kAllOn:
+// every frame read it as on); the same arithmetic as OutputPass below.
+template <bool kAllOn> struct OctetOutput
 {
-    const Octet offsets = {offsetEven, offsetOdd, offsetEven, offsetOdd,
-                           offsetEven, offsetOdd, offsetEven, offsetOdd};
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
+    DYX_WIDE [[gnu::always_inline]] void Eight(int i, Octet wetL, Octet wetR, Octet dryL, Octet dryR) const
     {
-        const Octet g = LoadOctet(gain + i);
-        const Octet dryL = LoadOctet(inL + i);
-        const Octet dryR = LoadOctet(inR + i);
-        const Octet wetL = outputFactor * HarmonicsOctet(LoadOctet(stageL + i) * g, h1, h2);
-        const Octet wetR = outputFactor * HarmonicsOctet(LoadOctet(stageR + i) * g, h1, h2);
+        const Octet offsets = {offsetEven, offsetOdd, offsetEven, offsetOdd,
+                               offsetEven, offsetOdd, offsetEven, offsetOdd};
         const Octet mixL = ((1 - mix) * dryL + mix * wetL) - offsets;
         const Octet mixR = ((1 - mix) * dryR + mix * wetR) - offsets;
         if constexpr (kAllOn)
@@ -754,12 +744,52 @@ DYX_WIDE int GainStageBaseRateOctets(const double* gain, const double* stageL, c
         else
         {
             // Output: the chain's result, or the input itself for frames that read Bypass as off.
+            const Octet inputL = LoadOctet(inL + i);
+            const Octet inputR = LoadOctet(inR + i);
             OctetMask on;
             std::memcpy(&on, bypassOn + i, sizeof on);
-            StoreOctet(outL + i, on != 0 ? mixL : dryL);
-            StoreOctet(outR + i, on != 0 ? mixR : dryR);
+            StoreOctet(outL + i, on != 0 ? mixL : inputL);
+            StoreOctet(outR + i, on != 0 ? mixR : inputR);
         }
     }
+
+    const double* inL;
+    const double* inR;
+    const std::int64_t* bypassOn;
+    double* outL;
+    double* outR;
+    double mix;
+    double offsetEven, offsetOdd;
+};
+
+// The base rate's gain stage with the second colouring, then the mix and the output, eight frames
+// at a time from frame 0 on (the offsets alternate from frame 0, so every run of eight starts on an
+// even frame); returns the frames done.
+template <bool kAllOn>
+DYX_WIDE int BaseRateOctets(const OctetOutput<kAllOn> out, const double* gain, const double* stageL,
+                            const double* stageR, int n, double outputFactor, double h1, double h2)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const Octet g = LoadOctet(gain + i);
+        out.Eight(i, outputFactor * HarmonicsOctet(LoadOctet(stageL + i) * g, h1, h2),
+                  outputFactor * HarmonicsOctet(LoadOctet(stageR + i) * g, h1, h2), LoadOctet(out.inL + i),
+                  LoadOctet(out.inR + i));
+    }
+    return i;
+}
+
+// The oversampled path's mix and output, eight frames at a time from frame 0 on; returns the
+// frames done.
+template <bool kAllOn>
+DYX_WIDE int OversampledOctets(const OctetOutput<kAllOn> out, const double* wetL, const double* wetR,
+                               const double* dryL, const double* dryR, int n, double outputFactor)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        out.Eight(i, outputFactor * LoadOctet(wetL + i), outputFactor * LoadOctet(wetR + i),
+                  LoadOctet(dryL + i), LoadOctet(dryR + i));
     return i;
 }
 
@@ -793,14 +823,14 @@ void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
             pass.One(i, wetL, wetR, inL[i], inR[i]);
         }
     };
-    // The wide build takes eight frames at a time first (the offsets alternate from frame 0, so
-    // every run of eight starts on an even frame), the rest as the base build does.
+    // The wide build takes eight frames at a time first, the rest as the base build does.
     const auto octets = [&]<bool kAllOn>()
     {
         if constexpr (kWide)
-            return GainStageBaseRateOctets<kAllOn>(v.gain, v.inL, v.inR, inL, inR, v.bypassOn, outputs[0] + start,
-                                                   outputs[1] + start, n, s.outputFactor, s.mix, v.offsetEven,
-                                                   v.offsetOdd, s.harmonics1, s.harmonics2);
+            return BaseRateOctets(OctetOutput<kAllOn>{inputs[0] + start, inputs[1] + start, v.bypassOn,
+                                                      outputs[0] + start, outputs[1] + start, s.mix,
+                                                      v.offsetEven, v.offsetOdd},
+                                  v.gain, v.inL, v.inR, n, s.outputFactor, s.harmonics1, s.harmonics2);
         else
             return 0;
     };
@@ -810,6 +840,7 @@ void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
         run(OutputPass<true>(*this, inputs, outputs, start, s), octets.template operator()<true>());
 }
 
+template <bool kWide>
 void DYX::GainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
@@ -836,20 +867,30 @@ void DYX::GainStageOversampled(sample** inputs, sample** outputs, int start, int
     mDryDelayL.ProcessBlock(inputs[0] + start, v.dryL, n, kDryDelayLength);
     mDryDelayR.ProcessBlock(inputs[1] + start, v.dryR, n, kDryDelayLength);
 
-    // Output, then the mix and the output in one pass.
-    auto run = [&](auto pass)
+    // Output, then the mix and the output in one pass. The wide build takes eight frames at a time
+    // first, the rest as the base build does.
+    auto run = [&](auto pass, int i)
     {
-        int i = 0;
         for (; i + 2 <= n; i += 2)
             pass.Pair2(i, s.outputFactor * LoadPair(v.wetL + i), s.outputFactor * LoadPair(v.wetR + i),
                        LoadPair(v.dryL + i), LoadPair(v.dryR + i));
         for (; i < n; ++i)
             pass.One(i, s.outputFactor * v.wetL[i], s.outputFactor * v.wetR[i], v.dryL[i], v.dryR[i]);
     };
+    const auto octets = [&]<bool kAllOn>()
+    {
+        if constexpr (kWide)
+            return OversampledOctets(OctetOutput<kAllOn>{inputs[0] + start, inputs[1] + start, v.bypassOn,
+                                                         outputs[0] + start, outputs[1] + start, s.mix,
+                                                         v.offsetEven, v.offsetOdd},
+                                     v.wetL, v.wetR, v.dryL, v.dryR, n, s.outputFactor);
+        else
+            return 0;
+    };
     if (v.bypassOffSeen)
-        run(OutputPass<false>(*this, inputs, outputs, start, s));
+        run(OutputPass<false>(*this, inputs, outputs, start, s), octets.template operator()<false>());
     else
-        run(OutputPass<true>(*this, inputs, outputs, start, s));
+        run(OutputPass<true>(*this, inputs, outputs, start, s), octets.template operator()<true>());
 }
 
 #undef DYX_WIDE
