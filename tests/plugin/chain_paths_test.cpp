@@ -67,7 +67,7 @@ const std::vector<Scenario>& Scenarios()
         {"BaseRateAroundTheSlice",
          Repeated({511, 513, 4096, 255, 256, 257, 11, 12, 13, 14, 15}, 1, kCompressing)},
         {"OversampledSmallBlocks", Repeated({1, 2, 3}, 120, With(kCompressing, {{kOversampling, 1}}))},
-        {"OversampledAroundTheSlice", Repeated({511, 513, 4096, 7, 8, 9, 255, 256, 257}, 1,
+        {"OversampledAroundTheSlice", Repeated({511, 512, 513, 4096, 7, 8, 9, 255, 256, 257}, 1,
                                                With(kCompressing, {{kOversampling, 1}, {kMix, 60}}))},
         {"InterstageExternalSidechain",
          Repeated({511, 513, 4096, 1, 2, 3, 14, 15, 16}, 1,
