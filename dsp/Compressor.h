@@ -31,7 +31,7 @@ public:
 
     // The detector's two halves. The curve read depends on the sample alone, so a block can read
     // all its samples first; the smoothing carries the envelope from sample to sample.
-    static double DetectorLevel(double x)
+    [[gnu::always_inline]] static double DetectorLevel(double x)
     {
         // The sign bit would pick the record (the negative one for -0.0 too), but both detector
         // records hold the same header and samples, so the read is the same either way: the plain
@@ -62,8 +62,8 @@ public:
     // the smoothing remains, which SmoothWithoutHold does on the envelope held in both lanes (for
     // passes that keep it there).
     bool CanHold() const { return !(holdCounter == 0 && holdSamples <= 0); }
-    static SameWordLanes SmoothWithoutHold(SameWordLanes envelope, double level, SameWordLanes attack,
-                                           SameWordLanes release)
+    [[gnu::always_inline]] static SameWordLanes SmoothWithoutHold(SameWordLanes envelope, double level,
+                                                                  SameWordLanes attack, SameWordLanes release)
     {
         const SameWordLanes l = BothLanes(level);
         // The coefficient by its bits: the attack's where the level rises, else the release's

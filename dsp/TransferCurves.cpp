@@ -79,7 +79,7 @@ constexpr float kDetectorSamples[] = {
 };
 // clang-format on
 
-static_assert(std::size(kInterstageSamples) == 100);
+static_assert(std::size(kInterstageSamples) == kInterstageCurveCount);
 static_assert(std::size(kDetectorSamples) == kDetectorCurveCount);
 
 template <std::size_t N>
@@ -98,9 +98,9 @@ constexpr TransferCurve MakeCurve(float inMin, float reserved, float scale, cons
 
 // Header fields: inMin, reserved, scale.
 constinit const TransferCurve gInterstageCurvePos =
-    MakeCurve(0.0f, 0.5441829562187195f, 101.97f, kInterstageSamples);
+    MakeCurve(kInterstageCurveInMin, 0.5441829562187195f, kInterstageCurveScale, kInterstageSamples);
 constinit const TransferCurve gInterstageCurveNeg =
-    MakeCurve(0.0f, 2.201777935028076f, 101.97f, kInterstageSamples);
+    MakeCurve(kInterstageCurveInMin, 2.201777935028076f, kInterstageCurveScale, kInterstageSamples);
 constinit const TransferCurve gDetectorCurvePos =
     MakeCurve(kDetectorCurveInMin, 0.8333209753036499f, kDetectorCurveScale, kDetectorSamples);
 constinit const TransferCurve gDetectorCurveNeg =
@@ -111,9 +111,9 @@ constinit const TransferCurve* const gInterstageCurves[2] = {&gInterstageCurvePo
 namespace
 {
 
-constexpr std::array<double, kDetectorCurveCount> Widen(const float (&samples)[kDetectorCurveCount])
+template <std::size_t N> constexpr std::array<double, N> Widen(const float (&samples)[N])
 {
-    std::array<double, kDetectorCurveCount> wide{};
+    std::array<double, N> wide{};
     for (std::size_t k = 0; k < wide.size(); ++k)
         wide[k] = samples[k];
     return wide;
@@ -122,5 +122,6 @@ constexpr std::array<double, kDetectorCurveCount> Widen(const float (&samples)[k
 } // namespace
 
 constinit const std::array<double, kDetectorCurveCount> gDetectorCurveWide = Widen(kDetectorSamples);
+constinit const std::array<double, kInterstageCurveCount> gInterstageCurveWide = Widen(kInterstageSamples);
 
 } // namespace dyx

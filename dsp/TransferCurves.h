@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace dyx
@@ -26,6 +27,11 @@ extern const TransferCurve gInterstageCurvePos;
 extern const TransferCurve gInterstageCurveNeg;
 extern const TransferCurve gDetectorCurvePos;
 extern const TransferCurve gDetectorCurveNeg;
+
+// The Interstage curve's header, shared by both of its records.
+inline constexpr float kInterstageCurveInMin = 0.0f;
+inline constexpr float kInterstageCurveScale = 101.97f;
+inline constexpr std::int32_t kInterstageCurveCount = 100;
 
 // The detector curve's header, shared by both of its records.
 inline constexpr float kDetectorCurveInMin = 0.0f;
@@ -68,33 +74,56 @@ inline double LookupDetectorCurve(double v)
                             kDetectorCurveCount, v);
 }
 
-// The detector curve's samples widened to double, which is exact: the read below multiplies them
-// straight from memory.
+// The curves' samples widened to double, which is exact: the reads below multiply them straight
+// from memory.
 extern const std::array<double, kDetectorCurveCount> gDetectorCurveWide;
+extern const std::array<double, kInterstageCurveCount> gInterstageCurveWide;
 
-// LookupDetectorCurve of a magnitude (a non-negative value or NaN), the detector's read of every
-// side-chain sample. For an index below the last interval's end the read is the interpolation;
-// beyond it, the last sample while the index fits 32 bits and sample 0 past that, as the general
-// read's truncation gives; NaN fails the first test and reads sample 0 too. One comparison on the
-// common path instead of the general read's three.
-inline double LookupDetectorCurveOfMagnitude(double magnitude)
+// The clamped linear read of a magnitude (a non-negative value or NaN) over a curve whose first
+// sample sits at input 0. For an index below the last interval's end the read is the
+// interpolation; beyond it, the last sample while the index fits 32 bits and sample 0 past that,
+// as the general read's truncation gives; NaN fails the first test and reads sample 0 too. One
+// comparison on the common path instead of the general read's three.
+template <std::size_t kCount>
+[[gnu::always_inline]] inline double ReadCurveOfMagnitude(const std::array<double, kCount>& wide, float scale,
+                                                          double magnitude)
 {
     // inMin is 0, and v - 0 is v for every v.
-    const double idx = magnitude * static_cast<double>(kDetectorCurveScale);
-    constexpr double kLastStart = kDetectorCurveCount - 1;
+    const double idx = magnitude * static_cast<double>(scale);
+    constexpr double kLastStart = kCount - 1;
     if (idx < kLastStart) [[likely]]
     {
-        // 0 <= idx < 199: the truncation is the plain conversion.
+        // 0 <= idx < count - 1: the truncation is the plain conversion.
         const std::int32_t i = static_cast<std::int32_t>(idx);
         const double f = idx - i;
-        return gDetectorCurveWide[i] * (1.0 - f) + gDetectorCurveWide[i + 1] * f;
+        return wide[static_cast<std::size_t>(i)] * (1.0 - f) + wide[static_cast<std::size_t>(i) + 1] * f;
     }
-    return idx < 2147483648.0 ? gDetectorCurveWide[kDetectorCurveCount - 1] : gDetectorCurveWide[0];
+    return idx < 2147483648.0 ? wide[kCount - 1] : wide[0];
+}
+
+// LookupDetectorCurve of a magnitude, the detector's read of every side-chain sample (both records
+// are made from the same constants and samples).
+[[gnu::always_inline]] inline double LookupDetectorCurveOfMagnitude(double magnitude)
+{
+    return ReadCurveOfMagnitude(gDetectorCurveWide, kDetectorCurveScale, magnitude);
 }
 
 // The Interstage stage of the side-chain: a fixed warp maps the unbounded sum onto [0, 1), the curve
-// saturates it, and the stage doubles the result and inverts its polarity.
-inline double InterstageShape(double s)
+// saturates it, and the stage doubles the result and inverts its polarity. The sign picks the
+// curve's record, but both records hold the same header and samples, so the read is the same
+// either way: the magnitude read with the header known when compiling. The warped value is a
+// magnitude too (NaN for a NaN or infinite sum).
+[[gnu::always_inline]] inline double InterstageShape(double s)
+{
+    const double magnitude = std::fabs(s);
+    const double v = magnitude / (magnitude + 3.0);
+    const double y = ReadCurveOfMagnitude(gInterstageCurveWide, kInterstageCurveScale, v);
+    return std::copysign(2.0 * y, -s);
+}
+
+// InterstageShape as it is written down, through the record the sign picks: what the shortcut
+// above is held to.
+inline double InterstageShapeThroughRecords(double s)
 {
     const double magnitude = std::fabs(s);
     const double v = magnitude / (magnitude + 3.0);

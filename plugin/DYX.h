@@ -127,15 +127,19 @@ private:
     void RunGainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
     template <bool kWide>
     void RunGainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s);
+    template <bool kWide>
     [[gnu::always_inline]] inline void SequentialStages(sample** inputs, int start, int n,
                                                         const BlockSettings& s);
     template <bool kWide>
     [[gnu::always_inline]] inline void GainAndMeter(int from, int to, const BlockSettings& s);
+    template <bool kWide>
     [[gnu::always_inline]] inline void GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
                                                          const BlockSettings& s);
+    template <bool kWide>
     [[gnu::always_inline]] inline void GainStageOversampled(sample** inputs, sample** outputs, int start,
                                                             int n, const BlockSettings& s);
     class SequentialPass;
+    class WideSequentialPass;
     template <bool kAllOn> class OutputPass;
     // The parameter follow-up in its two parts, which touch different fields: the detector's times
     // (attack, release, hold) and the gain computer's settings (ratio, threshold, knee).
@@ -194,12 +198,17 @@ private:
 
     ChainPath mChainPath = ChainPath::kPhased;
     // Per-sample values handed from the sequential stages to the gain-stage passes of one slice.
-    static constexpr int kSliceFrames = 256;
+    static constexpr int kSliceFrames = 512;
     struct SliceValues
     {
         double inL[kSliceFrames]; // input stage outputs
         double inR[kSliceFrames];
         double envelope[kSliceFrames];
+        double sideSum[kSliceFrames];       // the wide build's side-chain sums,
+        double highpassOut[kSliceFrames];   // its high-pass outputs
+        double midPeakOut[kSliceFrames];    // its mid peak outputs
+        double highPeakOut[kSliceFrames];   // its high peak outputs
+        double detectorLevel[kSliceFrames]; // and the detector's reads of them
         double gain[kSliceFrames];
         double offsetEven; // the anti-denormal offset of the slice's even frames (0, 2, ...)
         double offsetOdd;  // and of its odd frames

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace dyx
 {
@@ -27,12 +27,12 @@ using namespace chain;
 
 template <> void DYX::RunSequentialStages<false>(sample** inputs, int start, int n, const BlockSettings& s)
 {
-    SequentialStages(inputs, start, n, s);
+    SequentialStages<false>(inputs, start, n, s);
 }
 template <>
 DYX_WIDE void DYX::RunSequentialStages<true>(sample** inputs, int start, int n, const BlockSettings& s)
 {
-    SequentialStages(inputs, start, n, s);
+    SequentialStages<true>(inputs, start, n, s);
 }
 template <> void DYX::RunGainAndMeter<false>(int from, int to, const BlockSettings& s)
 {
@@ -46,28 +46,26 @@ template <>
 void DYX::RunGainStageBaseRate<false>(sample** inputs, sample** outputs, int start, int n,
                                       const BlockSettings& s)
 {
-    GainStageBaseRate(inputs, outputs, start, n, s);
+    GainStageBaseRate<false>(inputs, outputs, start, n, s);
 }
 template <>
 DYX_WIDE void DYX::RunGainStageBaseRate<true>(sample** inputs, sample** outputs, int start, int n,
                                               const BlockSettings& s)
 {
-    GainStageBaseRate(inputs, outputs, start, n, s);
+    GainStageBaseRate<true>(inputs, outputs, start, n, s);
 }
 template <>
 void DYX::RunGainStageOversampled<false>(sample** inputs, sample** outputs, int start, int n,
                                          const BlockSettings& s)
 {
-    GainStageOversampled(inputs, outputs, start, n, s);
+    GainStageOversampled<false>(inputs, outputs, start, n, s);
 }
 template <>
 DYX_WIDE void DYX::RunGainStageOversampled<true>(sample** inputs, sample** outputs, int start, int n,
                                                  const BlockSettings& s)
 {
-    GainStageOversampled(inputs, outputs, start, n, s);
+    GainStageOversampled<true>(inputs, outputs, start, n, s);
 }
-
-#undef DYX_WIDE
 
 void DYX::RenderSlice(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
@@ -147,6 +145,9 @@ template <typename T>
     z2 = x * a2 - b2 * out;
     return out;
 }
+
+// Three biquads stepping together in the lanes of one AVX register, in the wide build only.
+using Quad = __m256d;
 
 } // namespace
 
@@ -321,7 +322,193 @@ public:
     }
 };
 
-void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSettings& s)
+// The same stages in the wide build, with the three side-chain filters stepping in the lanes of
+// one AVX register: one step of their arithmetic and one rounding for the three. Each filter hands
+// its output on through the slice's memory and the next takes it three steps later, which leaves
+// the recursion of their shared register room: the filter two stages on waits for nothing its
+// step makes. The long chains of a sample are cut across steps as well, so that what a step
+// computes mostly waits for what the step before made, not for its own results: the input
+// band-passes' output gets its colouring and goes into the sum a step later, and the detector
+// reads the high peak's output a step after it is made and smooths that reading a step after
+// that. At step t: sample t through the input band-passes, t - 1 through the colouring and the
+// sum, t - D through the high-pass (D, the sum's delay, long enough for the sum to be ready: 4,
+// or 6 for the longer Interstage sum), t - D - 3 through the mid peak, t - D - 6 through the high
+// peak, t - D - 7 through the detector's read and t - D - 8 through its smoothing. Before the
+// steps the stages fill one after the other, after them they empty; each filter takes its
+// samples in order.
+class DYX::WideSequentialPass
+{
+public:
+    // The pipeline fills over its first steps: slices shorter than this run sample by sample.
+    static constexpr int kMinFrames = 17;
+
+    template <bool kExternal, bool kInterstage>
+    DYX_WIDE static void Run(DYX& dyx, sample** inputs, int start, int n, const BlockSettings& s)
+    {
+        constexpr int kHighpassLag = kInterstage ? 6 : 4;
+        constexpr int kMidLag = kHighpassLag + kFilterLag;
+        constexpr int kHighLag = kMidLag + kFilterLag;
+        constexpr int kReadLag = kHighLag + 2;
+        constexpr int kSmoothLag = kReadLag + 2;
+        // The first step: the detector has smoothed sample 0 in the fill.
+        constexpr int kFirst = kSmoothLag + 1;
+        static_assert(kFirst <= kMinFrames);
+
+        SliceValues& v = *dyx.mSlice;
+        const double* inL = inputs[0] + start;
+        const double* inR = inputs[1] + start;
+        const double* sideL = kExternal ? inputs[2] + start : nullptr;
+        const double* sideR = kExternal ? inputs[3] + start : nullptr;
+        double* inOutL = v.inL;
+        double* inOutR = v.inR;
+        double* sums = v.sideSum;
+        double* highpassOuts = v.highpassOut;
+        double* midOuts = v.midPeakOut;
+        double* highOuts = v.highPeakOut;
+        double* levels = v.detectorLevel;
+        double* envOut = v.envelope;
+        const double h1 = s.harmonics1, h2 = s.harmonics2;
+
+        const BiquadLanes input(dyx.mInBandpassL, dyx.mInBandpassR);
+        const Pair inA0 = input.a0, inA1 = input.a1, inA2 = input.a2, inB1 = input.b1, inB2 = input.b2;
+        Pair inZ1 = input.z1, inZ2 = input.z2;
+        // Input band-passes, both channels of sample t with its offset: every filter boundary is
+        // single precision.
+        const auto bandpass = [&](int t, Pair offset) __attribute__((always_inline))
+        {
+            const Pair raw = Pair{inL[t], inR[t]} + offset;
+            return ThroughSingle(StepLocal(ThroughSingle(raw), inA0, inA1, inA2, inB1, inB2, inZ1, inZ2));
+        };
+        // The colouring of the band-passes' output, then the side-chain source and sum, in single
+        // precision like every filter input: the input stage's outputs or the side-chain inputs (no
+        // offset added), summed to mono.
+        const auto colour = [&](int t, Pair filtered) __attribute__((always_inline))
+        {
+            const Pair out = AddHarmonics(filtered, h1, h2);
+            inOutL[t] = out[0];
+            inOutR[t] = out[1];
+            return out;
+        };
+        const auto sum = [&](int t, Pair out) __attribute__((always_inline))
+        {
+            const double left = kExternal ? sideL[t] : out[0];
+            const double right = kExternal ? sideR[t] : out[1];
+            sums[t] = kInterstage ? static_cast<double>(static_cast<float>(InterstageShape(right + left)))
+                                  : static_cast<double>(static_cast<float>((right + left) * kMonoSumFactor));
+        };
+        Biquad highpass = dyx.mScHighpass;
+        Biquad midPeak = dyx.mScMidPeak;
+        Biquad highPeak = dyx.mScHighPeak;
+        SameWordLanes envelope = BothLanes(dyx.mCompressor.envelope);
+        const auto smooth = [&](int t, double level, SameWordLanes attack, SameWordLanes release)
+            __attribute__((always_inline))
+        {
+            envelope = DYXCOMP::SmoothWithoutHold(envelope, level, attack, release);
+            envOut[t] = envelope[0];
+        };
+        const Pair even = BothLanes(v.offsetEven);
+        const Pair odd = BothLanes(v.offsetOdd);
+
+        // The fill: each stage as far as the first step leaves it; the detector meets sample 0
+        // with the times it found, then the follow-up sets the block's.
+        for (int t = 0; t < kFirst - 2; ++t)
+            sum(t, colour(t, bandpass(t, t % 2 == 0 ? even : odd)));
+        Pair colourOut = colour(kFirst - 2, bandpass(kFirst - 2, kFirst % 2 == 0 ? even : odd));
+        Pair bandpassOut = bandpass(kFirst - 1, (kFirst - 1) % 2 == 0 ? even : odd);
+        for (int t = 0; t < kFirst - kHighpassLag; ++t)
+            highpassOuts[t] = Step(highpass, sums[t]);
+        for (int t = 0; t < kFirst - kMidLag; ++t)
+            midOuts[t] = Step(midPeak, highpassOuts[t]);
+        static_assert(kFirst - kSmoothLag == 1);
+        for (int t = 0; t < kFirst - kHighLag; ++t)
+            highOuts[t] = Step(highPeak, midOuts[t]);
+        for (int t = 0; t < kFirst - kReadLag; ++t)
+            levels[t] = DYXCOMP::DetectorLevel(highOuts[t]);
+        smooth(0, levels[0], BothLanes(dyx.mCompressor.attackCoef), BothLanes(dyx.mCompressor.releaseCoef));
+        dyx.ApplyDetectorTimes(s.attackMs, s.releaseMs);
+        const SameWordLanes attack = BothLanes(dyx.mCompressor.attackCoef);
+        const SameWordLanes release = BothLanes(dyx.mCompressor.releaseCoef);
+
+        {
+            // The side-chain filters' lanes: high-pass, mid peak, high peak and an idle fourth.
+            const Quad a0 = {highpass.a0, midPeak.a0, highPeak.a0, 0.};
+            const Quad a1 = {highpass.a1, midPeak.a1, highPeak.a1, 0.};
+            const Quad a2 = {highpass.a2, midPeak.a2, highPeak.a2, 0.};
+            const Quad b1 = {highpass.b1, midPeak.b1, highPeak.b1, 0.};
+            const Quad b2 = {highpass.b2, midPeak.b2, highPeak.b2, 0.};
+            Quad z1 = {highpass.z1, midPeak.z1, highPeak.z1, 0.};
+            Quad z2 = {highpass.z2, midPeak.z2, highPeak.z2, 0.};
+            Pair offset = kFirst % 2 == 0 ? even : odd;
+            SameWordLanes env = envelope;
+            for (int t = kFirst; t < n; ++t)
+            {
+                sum(t - 2, colourOut);
+                colourOut = colour(t - 1, bandpassOut);
+                bandpassOut = bandpass(t, offset);
+                offset = -offset;
+                // Each lane's input is a single-precision value already: the stage before rounded it.
+                // Each is read by itself: a wider read across two recent writes would wait for both
+                // to reach the cache instead of taking them from the writes in flight.
+                const Quad x = _mm256_insertf128_pd(
+                    _mm256_castpd128_pd256(
+                        _mm_loadh_pd(_mm_load_sd(sums + t - kHighpassLag), highpassOuts + t - kMidLag)),
+                    _mm_load_sd(midOuts + t - kHighLag), 1);
+                const Quad out = x * a0 + z1;
+                z1 = x * a1 + z2 - b1 * out;
+                z2 = x * a2 - b2 * out;
+                const Quad y = _mm256_cvtps_pd(_mm256_cvtpd_ps(out));
+                const Pair filtered = _mm256_castpd256_pd128(y);
+                highpassOuts[t - kHighpassLag] = filtered[0];
+                midOuts[t - kMidLag] = filtered[1];
+                // Detector: the smoothing of the reading the step before made, then the read of the
+                // high peak's output the step before made.
+                env = DYXCOMP::SmoothWithoutHold(env, levels[t - kSmoothLag], attack, release);
+                envOut[t - kSmoothLag] = env[0];
+                levels[t - kReadLag] = DYXCOMP::DetectorLevel(highOuts[t - kReadLag]);
+                highOuts[t - kHighLag] = _mm256_extractf128_pd(y, 1)[0];
+            }
+            envelope = env;
+            const Pair lowZ1 = _mm256_castpd256_pd128(z1), highZ1 = _mm256_extractf128_pd(z1, 1);
+            const Pair lowZ2 = _mm256_castpd256_pd128(z2), highZ2 = _mm256_extractf128_pd(z2, 1);
+            highpass.z1 = lowZ1[0];
+            midPeak.z1 = lowZ1[1];
+            highPeak.z1 = highZ1[0];
+            highpass.z2 = lowZ2[0];
+            midPeak.z2 = lowZ2[1];
+            highPeak.z2 = highZ2[0];
+        }
+
+        // The emptying: each stage takes the samples the steps left it, the detector first the
+        // reading and the output the last step left.
+        sum(n - 2, colourOut);
+        sum(n - 1, colour(n - 1, bandpassOut));
+        for (int t = n - kHighpassLag; t < n; ++t)
+            highpassOuts[t] = Step(highpass, sums[t]);
+        for (int t = n - kMidLag; t < n; ++t)
+            midOuts[t] = Step(midPeak, highpassOuts[t]);
+        for (int t = n - kSmoothLag; t < n - kReadLag; ++t)
+            smooth(t, levels[t], attack, release);
+        for (int t = n - kReadLag; t < n - kHighLag; ++t)
+            smooth(t, DYXCOMP::DetectorLevel(highOuts[t]), attack, release);
+        for (int t = n - kHighLag; t < n; ++t)
+            smooth(t, DYXCOMP::DetectorLevel(Step(highPeak, midOuts[t])), attack, release);
+
+        dyx.mInBandpassL.z1 = inZ1[0];
+        dyx.mInBandpassR.z1 = inZ1[1];
+        dyx.mInBandpassL.z2 = inZ2[0];
+        dyx.mInBandpassR.z2 = inZ2[1];
+        dyx.mScHighpass = highpass;
+        dyx.mScMidPeak = midPeak;
+        dyx.mScHighPeak = highPeak;
+        dyx.mCompressor.envelope = envelope[0];
+    }
+
+private:
+    // How many steps after a filter's output the next filter takes it.
+    static constexpr int kFilterLag = 3;
+};
+
+template <bool kWide> void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
     // The offset flips sign before use, so it sits at the Nyquist frequency and the filters never
@@ -335,8 +522,8 @@ void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSetting
     // The pass needs both band-passes alike (they always are: they get the same settings), a
     // detector that can never hold (hold is always 0 in the chain) and a few samples to fill its
     // pipeline; otherwise sample by sample.
-    if (!SameCoefficients(mInBandpassL, mInBandpassR) || mCompressor.CanHold() ||
-        n < SequentialPass::kMinFrames)
+    constexpr int kMinFrames = kWide ? WideSequentialPass::kMinFrames : SequentialPass::kMinFrames;
+    if (!SameCoefficients(mInBandpassL, mInBandpassR) || mCompressor.CanHold() || n < kMinFrames)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -359,19 +546,26 @@ void DYX::SequentialStages(sample** inputs, int start, int n, const BlockSetting
         return;
     }
 
+    const auto run = [&]<bool kExternal, bool kInterstage>()
+    {
+        if constexpr (kWide)
+            WideSequentialPass::Run<kExternal, kInterstage>(*this, inputs, start, n, s);
+        else
+            SequentialPass::Run<kExternal, kInterstage>(*this, inputs, start, n, s);
+    };
     if (s.externalSidechain)
     {
         if (s.interstage == 1)
-            SequentialPass::Run<true, true>(*this, inputs, start, n, s);
+            run.template operator()<true, true>();
         else
-            SequentialPass::Run<true, false>(*this, inputs, start, n, s);
+            run.template operator()<true, false>();
     }
     else
     {
         if (s.interstage == 1)
-            SequentialPass::Run<false, true>(*this, inputs, start, n, s);
+            run.template operator()<false, true>();
         else
-            SequentialPass::Run<false, false>(*this, inputs, start, n, s);
+            run.template operator()<false, false>();
     }
 }
 
@@ -546,6 +740,106 @@ private:
     Pair mOffsets; // of frames i and i + 1, i even
 };
 
+namespace
+{
+
+// Eight frames in the lanes of one AVX-512 register, for the wide build's passes that have no
+// dependence from frame to frame; each lane exactly as one frame.
+using Octet = double __attribute__((vector_size(64)));
+using OctetMask = std::int64_t __attribute__((vector_size(64)));
+
+DYX_WIDE [[gnu::always_inline]] inline Octet LoadOctet(const double* p)
+{
+    Octet v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+DYX_WIDE [[gnu::always_inline]] inline void StoreOctet(double* p, Octet v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Harmonics on eight frames: the same polynomial in the same order (the generic one cannot take an
+// AVX-512 type outside an AVX-512 build).
+DYX_WIDE [[gnu::always_inline]] inline Octet HarmonicsOctet(Octet x, double factor1, double factor2)
+{
+    const Octet q = x * x;
+    const Octet c = q * x;
+    const Octet r = ((c + q) * factor1) * factor2;
+    return r + x;
+}
+
+// The mix and the output of eight frames, with Bypass as each frame read it for the meter (kAllOn:
+// every frame read it as on); the same arithmetic as OutputPass below.
+template <bool kAllOn> struct OctetOutput
+{
+    DYX_WIDE [[gnu::always_inline]] void Eight(int i, Octet wetL, Octet wetR, Octet dryL, Octet dryR) const
+    {
+        const Octet offsets = {offsetEven, offsetOdd, offsetEven, offsetOdd,
+                               offsetEven, offsetOdd, offsetEven, offsetOdd};
+        const Octet mixL = ((1 - mix) * dryL + mix * wetL) - offsets;
+        const Octet mixR = ((1 - mix) * dryR + mix * wetR) - offsets;
+        if constexpr (kAllOn)
+        {
+            StoreOctet(outL + i, mixL);
+            StoreOctet(outR + i, mixR);
+        }
+        else
+        {
+            // Output: the chain's result, or the input itself for frames that read Bypass as off.
+            const Octet inputL = LoadOctet(inL + i);
+            const Octet inputR = LoadOctet(inR + i);
+            OctetMask on;
+            std::memcpy(&on, bypassOn + i, sizeof on);
+            StoreOctet(outL + i, on != 0 ? mixL : inputL);
+            StoreOctet(outR + i, on != 0 ? mixR : inputR);
+        }
+    }
+
+    const double* inL;
+    const double* inR;
+    const std::int64_t* bypassOn;
+    double* outL;
+    double* outR;
+    double mix;
+    double offsetEven, offsetOdd;
+};
+
+// The base rate's gain stage with the second colouring, then the mix and the output, eight frames
+// at a time from frame 0 on (the offsets alternate from frame 0, so every run of eight starts on an
+// even frame); returns the frames done.
+template <bool kAllOn>
+DYX_WIDE int BaseRateOctets(const OctetOutput<kAllOn> out, const double* gain, const double* stageL,
+                            const double* stageR, int n, double outputFactor, double h1, double h2)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const Octet g = LoadOctet(gain + i);
+        out.Eight(i, outputFactor * HarmonicsOctet(LoadOctet(stageL + i) * g, h1, h2),
+                  outputFactor * HarmonicsOctet(LoadOctet(stageR + i) * g, h1, h2), LoadOctet(out.inL + i),
+                  LoadOctet(out.inR + i));
+    }
+    return i;
+}
+
+// The oversampled path's mix and output, eight frames at a time from frame 0 on; returns the
+// frames done.
+template <bool kAllOn>
+DYX_WIDE int OversampledOctets(const OctetOutput<kAllOn> out, const double* wetL, const double* wetR,
+                               const double* dryL, const double* dryR, int n, double outputFactor)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        out.Eight(i, outputFactor * LoadOctet(wetL + i), outputFactor * LoadOctet(wetR + i),
+                  LoadOctet(dryL + i), LoadOctet(dryR + i));
+    return i;
+}
+
+} // namespace
+
+template <bool kWide>
 void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
@@ -553,9 +847,8 @@ void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
     // the mix and the output follow in the same pass.
     const double* inL = inputs[0] + start;
     const double* inR = inputs[1] + start;
-    auto run = [&](auto pass)
+    auto run = [&](auto pass, int i)
     {
-        int i = 0;
         for (; i + 2 <= n; i += 2)
         {
             const Pair gain = LoadPair(v.gain + i);
@@ -574,12 +867,24 @@ void DYX::GainStageBaseRate(sample** inputs, sample** outputs, int start, int n,
             pass.One(i, wetL, wetR, inL[i], inR[i]);
         }
     };
+    // The wide build takes eight frames at a time first, the rest as the base build does.
+    const auto octets = [&]<bool kAllOn>()
+    {
+        if constexpr (kWide)
+            return BaseRateOctets(OctetOutput<kAllOn>{inputs[0] + start, inputs[1] + start, v.bypassOn,
+                                                      outputs[0] + start, outputs[1] + start, s.mix,
+                                                      v.offsetEven, v.offsetOdd},
+                                  v.gain, v.inL, v.inR, n, s.outputFactor, s.harmonics1, s.harmonics2);
+        else
+            return 0;
+    };
     if (v.bypassOffSeen)
-        run(OutputPass<false>(*this, inputs, outputs, start, s));
+        run(OutputPass<false>(*this, inputs, outputs, start, s), octets.template operator()<false>());
     else
-        run(OutputPass<true>(*this, inputs, outputs, start, s));
+        run(OutputPass<true>(*this, inputs, outputs, start, s), octets.template operator()<true>());
 }
 
+template <bool kWide>
 void DYX::GainStageOversampled(sample** inputs, sample** outputs, int start, int n, const BlockSettings& s)
 {
     SliceValues& v = *mSlice;
@@ -606,20 +911,32 @@ void DYX::GainStageOversampled(sample** inputs, sample** outputs, int start, int
     mDryDelayL.ProcessBlock(inputs[0] + start, v.dryL, n, kDryDelayLength);
     mDryDelayR.ProcessBlock(inputs[1] + start, v.dryR, n, kDryDelayLength);
 
-    // Output, then the mix and the output in one pass.
-    auto run = [&](auto pass)
+    // Output, then the mix and the output in one pass. The wide build takes eight frames at a time
+    // first, the rest as the base build does.
+    auto run = [&](auto pass, int i)
     {
-        int i = 0;
         for (; i + 2 <= n; i += 2)
             pass.Pair2(i, s.outputFactor * LoadPair(v.wetL + i), s.outputFactor * LoadPair(v.wetR + i),
                        LoadPair(v.dryL + i), LoadPair(v.dryR + i));
         for (; i < n; ++i)
             pass.One(i, s.outputFactor * v.wetL[i], s.outputFactor * v.wetR[i], v.dryL[i], v.dryR[i]);
     };
+    const auto octets = [&]<bool kAllOn>()
+    {
+        if constexpr (kWide)
+            return OversampledOctets(OctetOutput<kAllOn>{inputs[0] + start, inputs[1] + start, v.bypassOn,
+                                                         outputs[0] + start, outputs[1] + start, s.mix,
+                                                         v.offsetEven, v.offsetOdd},
+                                     v.wetL, v.wetR, v.dryL, v.dryR, n, s.outputFactor);
+        else
+            return 0;
+    };
     if (v.bypassOffSeen)
-        run(OutputPass<false>(*this, inputs, outputs, start, s));
+        run(OutputPass<false>(*this, inputs, outputs, start, s), octets.template operator()<false>());
     else
-        run(OutputPass<true>(*this, inputs, outputs, start, s));
+        run(OutputPass<true>(*this, inputs, outputs, start, s), octets.template operator()<true>());
 }
+
+#undef DYX_WIDE
 
 } // namespace dyx

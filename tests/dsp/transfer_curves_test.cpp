@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -143,29 +144,60 @@ TEST(DspCurves, DetectorReadWithItsKnownHeaderEqualsBothRecords)
     }
 }
 
+// The two curves read with one comparison on their common path, each held to the general read
+// through its records.
+struct MagnitudeReadCase
+{
+    const char* name;
+    double (*read)(double magnitude);
+    const TransferCurve* records[2];
+    double scale;
+    // The single-precision magnitudes swept: every one the curve is read with as such.
+    std::uint32_t sweepEnd;
+};
+
+double InterstageReadOfMagnitude(double magnitude)
+{
+    return ReadCurveOfMagnitude(gInterstageCurveWide, kInterstageCurveScale, magnitude);
+}
+
+class DspMagnitudeRead : public testing::TestWithParam<MagnitudeReadCase>
+{
+};
+
+// Each read is held to both of its curve's records.
+void ExpectSameAsRecords(const MagnitudeReadCase& c, double v)
+{
+    const std::uint64_t read = std::bit_cast<std::uint64_t>(c.read(v));
+    for (const TransferCurve* record : c.records)
+        EXPECT_EQ(read, std::bit_cast<std::uint64_t>(LookupCurve(*record, v))) << "input " << v;
+}
+
 // The detector reads every side-chain sample as the magnitude of a single-precision value (the
 // side-chain filters' output): every such magnitude, all 2^31 of them (NaNs included), reads the
-// same bits through the magnitude read as through the general one. Split over threads.
-TEST(DspCurves, MagnitudeReadEqualsTheGeneralReadForEverySinglePrecisionMagnitude)
+// same bits through the magnitude read as through the general one. The Interstage stage reads its
+// warped sum, which lies in [0, 1]: every single-precision value there. Split over threads.
+TEST_P(DspMagnitudeRead, EqualsTheGeneralReadForEverySweptSinglePrecisionMagnitude)
 {
-    constexpr std::uint32_t kPatterns = 0x80000000u;
+    const MagnitudeReadCase& c = GetParam();
+    const std::uint32_t patterns = c.sweepEnd;
     const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<std::uint32_t> firstMismatch(threads, kPatterns);
+    std::vector<std::uint32_t> firstMismatch(threads, patterns);
     std::vector<std::thread> workers;
     for (unsigned w = 0; w < threads; ++w)
     {
         workers.emplace_back(
             [&, w]
             {
-                const std::uint32_t begin =
-                    static_cast<std::uint32_t>(std::uint64_t{kPatterns} * w / threads);
+                const std::uint32_t begin = static_cast<std::uint32_t>(std::uint64_t{patterns} * w / threads);
                 const std::uint32_t end =
-                    static_cast<std::uint32_t>(std::uint64_t{kPatterns} * (w + 1) / threads);
+                    static_cast<std::uint32_t>(std::uint64_t{patterns} * (w + 1) / threads);
                 for (std::uint32_t bits = begin; bits < end; ++bits)
                 {
                     const double v = std::bit_cast<float>(bits);
-                    if (std::bit_cast<std::uint64_t>(LookupDetectorCurveOfMagnitude(v)) !=
-                        std::bit_cast<std::uint64_t>(LookupCurve(gDetectorCurvePos, v)))
+                    const std::uint64_t read = std::bit_cast<std::uint64_t>(c.read(v));
+                    if (read != std::bit_cast<std::uint64_t>(LookupCurve(*c.records[0], v)) ||
+                        read != std::bit_cast<std::uint64_t>(LookupCurve(*c.records[1], v)))
                     {
                         firstMismatch[w] = bits;
                         return;
@@ -176,34 +208,74 @@ TEST(DspCurves, MagnitudeReadEqualsTheGeneralReadForEverySinglePrecisionMagnitud
     for (std::thread& t : workers)
         t.join();
     for (unsigned w = 0; w < threads; ++w)
-        EXPECT_EQ(firstMismatch[w], kPatterns)
+        EXPECT_EQ(firstMismatch[w], patterns)
             << "first differing float bits " << std::hex << firstMismatch[w];
 }
 
 // And the magnitudes a double-precision caller can pass, around every boundary of the read: the
 // last interval's end, the 32-bit range, infinity.
-TEST(DspCurves, MagnitudeReadEqualsTheGeneralReadAtItsBoundaries)
+TEST_P(DspMagnitudeRead, EqualsTheGeneralReadAtItsBoundaries)
 {
-    const double scale = static_cast<double>(kDetectorCurveScale);
+    const MagnitudeReadCase& c = GetParam();
+    const double last = c.records[0]->count - 1;
     std::vector<double> inputs = {0.0,
+                                  -0.0,
+                                  1.0,
                                   kNaN,
+                                  -kNaN,
                                   kInf,
                                   1e12,
                                   3e9,
                                   std::numeric_limits<double>::max(),
                                   std::numeric_limits<double>::denorm_min()};
-    for (double idx : {198.0, 199.0, 200.0, 2147483647.0, 2147483648.0, 2147483649.0})
+    for (double idx : {last - 1, last, last + 1, 2147483647.0, 2147483648.0, 2147483649.0})
     {
-        const double v = idx / scale;
+        const double v = idx / c.scale;
         for (double near = v, k = 0; k < 4; ++k, near = std::nextafter(near, 0.0))
             inputs.push_back(near);
         for (double near = v, k = 0; k < 4; ++k, near = std::nextafter(near, kInf))
             inputs.push_back(near);
     }
     for (double v : inputs)
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(LookupDetectorCurveOfMagnitude(v)),
-                  std::bit_cast<std::uint64_t>(LookupCurve(gDetectorCurvePos, v)))
-            << "input " << v;
+        ExpectSameAsRecords(c, v);
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, DspMagnitudeRead,
+                         testing::Values(MagnitudeReadCase{"Detector",
+                                                           &LookupDetectorCurveOfMagnitude,
+                                                           {&gDetectorCurvePos, &gDetectorCurveNeg},
+                                                           static_cast<double>(kDetectorCurveScale),
+                                                           0x80000000u},
+                                         MagnitudeReadCase{"Interstage",
+                                                           &InterstageReadOfMagnitude,
+                                                           {&gInterstageCurvePos, &gInterstageCurveNeg},
+                                                           static_cast<double>(kInterstageCurveScale),
+                                                           0x3F800001u}),
+                         [](const testing::TestParamInfo<MagnitudeReadCase>& info)
+                         { return std::string(info.param.name); });
+
+// The stage itself against the record its sign picks, over sums the side-chain can carry: both
+// signs of zero, the smallest and largest magnitudes, the curve's end, a sweep over twenty decades
+// and broken ones.
+TEST(DspInterstageShape, ShortcutEqualsTheReadThroughTheRecords)
+{
+    std::vector<double> sums = {0.0,  -0.0, std::numeric_limits<double>::denorm_min(), 1e-300, 1.0, 3.0,
+                                kInf, kNaN, std::numeric_limits<double>::max()};
+    // The sum at which the warped value reaches the last interval's start: v = s / (s + 3).
+    const double lastStart = (kInterstageCurveCount - 1) / static_cast<double>(kInterstageCurveScale);
+    const double crossing = 3.0 * lastStart / (1.0 - lastStart);
+    for (double below = crossing, above = crossing, k = 0; k < 64; ++k)
+    {
+        sums.push_back(below = std::nextafter(below, 0.0));
+        sums.push_back(above = std::nextafter(above, kInf));
+    }
+    for (double s = 1e-10; s < 1e10; s *= 1.0007)
+        sums.push_back(s);
+    for (double s : sums)
+        for (double signed_ : {s, -s})
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(InterstageShape(signed_)),
+                      std::bit_cast<std::uint64_t>(InterstageShapeThroughRecords(signed_)))
+                << "sum " << signed_;
 }
 
 TEST(DspCurves, InterstageTableEntries)
