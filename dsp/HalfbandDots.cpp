@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include <immintrin.h>
+
 namespace dyx
 {
 
@@ -241,11 +243,86 @@ bool WithinSse2(const double* words, int n, double limit)
     Dots<Lanes4>(a, centre, offset, out, n);
 }
 
+// The eight words from line + kOffset, line on a 64-byte boundary. A register holds a whole line,
+// so a load at any other offset would span two lines, and such loads cost about twice as much: the
+// window is shuffled out of the two aligned lines instead, each read once per step of eight terms.
+template <int kOffset>
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512d LineWindow(const double* line)
+{
+    constexpr int kShift = (kOffset % 8 + 8) % 8;
+    const __m512d lower = _mm512_load_pd(line + (kOffset - kShift));
+    if constexpr (kShift == 0)
+        return lower;
+    const __m512d upper = _mm512_load_pd(line + (kOffset - kShift) + 8);
+    // The zero-masked form with every lane kept: the plain one trips GCC 12's uninitialised-use
+    // warning in its own header. Both are the same instruction.
+    return _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(static_cast<__mmask8>(0xff), _mm512_castpd_si512(upper),
+                                                         _mm512_castpd_si512(lower), kShift));
+}
+
+// Term i = 8m + J of the eight vectors of 64 consecutive outputs, a on a 64-byte boundary. For
+// output 8g + lane it adds a[8g - i] and a[8g - 63 + i]: the lines at a + 8(g - m) and
+// a + 8(g + m - 8), the words -J and J + 1 on. J is known, so every shuffle's shift is too.
+template <int J, bool kFirst>
+[[gnu::target("avx512f"), gnu::always_inline]] inline void AddLinedTerm(__m512d (&acc)[8], const double* a,
+                                                                        int m)
+{
+    const __m512d tap = _mm512_load_pd(kTapLanes.lanes[8 * m + J]);
+#pragma GCC unroll 8
+    for (int g = 0; g < 8; ++g)
+    {
+        const __m512d newer = LineWindow<-J>(a + 8 * (g - m));
+        const __m512d older = LineWindow<J + 1>(a + 8 * (g + m - 8));
+        if constexpr (kFirst)
+            acc[g] = tap * (newer + older);
+        else
+            acc[g] += tap * (newer + older);
+    }
+}
+
+template <bool kFirst>
+[[gnu::target("avx512f"), gnu::always_inline]] inline void AddLinedStep(__m512d (&acc)[8], const double* a, int m)
+{
+    AddLinedTerm<0, kFirst>(acc, a, m);
+    AddLinedTerm<1, false>(acc, a, m);
+    AddLinedTerm<2, false>(acc, a, m);
+    AddLinedTerm<3, false>(acc, a, m);
+    AddLinedTerm<4, false>(acc, a, m);
+    AddLinedTerm<5, false>(acc, a, m);
+    AddLinedTerm<6, false>(acc, a, m);
+    AddLinedTerm<7, false>(acc, a, m);
+}
+
+// 64 outputs from a on a 64-byte boundary, reading a[-64] to a[63]; the arithmetic of every lane
+// is DotGroups', term by term.
+[[gnu::target("avx512f")]] void LinedDots(const double* a, const double* centre, double offset, double* out)
+{
+    __m512d acc[8];
+    AddLinedStep<true>(acc, a, 0);
+#pragma GCC unroll 1
+    for (int m = 1; m < kTaps / 8; ++m)
+        AddLinedStep<false>(acc, a, m);
+#pragma GCC unroll 8
+    for (int g = 0; g < 8; ++g)
+    {
+        const __m512d c = _mm512_loadu_pd(centre + 8 * g);
+        acc[g] += 0.5 * c;
+        acc[g] -= offset;
+        _mm512_storeu_pd(out + 8 * g, acc[g]);
+    }
+}
+
 // AVX-512 without FMA either; eight outputs per register.
 [[gnu::target("avx512f")]] void DotsAvx512(const double* a, const double* centre, double offset, double* out,
                                            int n)
 {
-    Dots<Lanes8>(a, centre, offset, out, n);
+    int k = 0;
+    if (reinterpret_cast<std::uintptr_t>(a) % 64 == 0)
+    {
+        for (; k + 64 <= n; k += 64)
+            LinedDots(a + k, centre + k, offset, out + k);
+    }
+    Dots<Lanes8>(a + k, centre + k, offset, out + k, n - k);
 }
 
 SimdLevel BestLevel()

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -62,15 +64,37 @@ double HalfbandFir::SumEverySlot() const
     return acc;
 }
 
+void HalfbandFir::MoveHistory(int s, int end)
+{
+    // Only the history is ever read again; the old and new places may overlap.
+    std::memmove(mStreams[s] + end - kStreamHistory, mStreams[s] + mEnd[s] - kStreamHistory,
+                 sizeof(double) * kStreamHistory);
+    mEnd[s] = end;
+}
+
 void HalfbandFir::Reserve(int n)
 {
     for (int s = 0; s < 2; ++s)
     {
-        if (mEnd[s] + n <= kStreamCapacity)
+        if (mEnd[s] + n > kStreamCapacity)
+            MoveHistory(s, kStreamHistory);
+    }
+}
+
+void HalfbandFir::ReserveLined(int n)
+{
+    for (int s = 0; s < 2; ++s)
+    {
+        // The words a pass reads from start at the newest word's end, f, or one before it, s - 1.
+        const int before = s == mNext ? 0 : 1;
+        const auto at = reinterpret_cast<std::uintptr_t>(Newest(s) - before);
+        if (at % (kLineWords * sizeof(double)) == 0 && mEnd[s] + n <= kStreamCapacity)
             continue;
-        // Only the history is ever read again.
-        std::copy(mStreams[s] + mEnd[s] - kStreamHistory, mStreams[s] + mEnd[s], mStreams[s]);
-        mEnd[s] = kStreamHistory;
+        // The first end at or past the history that puts that word on a line's start: the stream
+        // itself is only known to be double-aligned, so its own offset in the line counts.
+        const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(mStreams[s]) / sizeof(double) - before;
+        const auto past = static_cast<int>((base + kStreamHistory) % kLineWords);
+        MoveHistory(s, kStreamHistory + (kLineWords - past) % kLineWords);
     }
 }
 
@@ -99,7 +123,7 @@ void HalfbandFir::InterpolatePass(const double* x, double* first, double* second
     // The pair's two offsets: the sign flips before each call, so after a pair it is back.
     const double d0 = -mAntiDenormal;
     const double d1 = mAntiDenormal;
-    Reserve(n);
+    ReserveLined(n);
     double* f = Newest(mNext);
     double* s = Newest(mNext ^ 1);
     const bool streams = mOutsizedCount == 0 && n >= kMinPairsForStreams && HalfbandOffsetWords(x, d0, f, n);
@@ -148,7 +172,7 @@ void HalfbandFir::DecimatePass(const double* first, const double* second, double
 {
     const double d0 = -mAntiDenormal;
     const double d1 = mAntiDenormal;
-    Reserve(n);
+    ReserveLined(n);
     double* f = Newest(mNext);
     double* s = Newest(mNext ^ 1);
     const bool streams = mOutsizedCount == 0 && n >= kMinPairsForStreams &&
