@@ -244,10 +244,9 @@ bool WithinSse2(const double* words, int n, double limit)
 }
 
 // The eight words from line + kOffset, line on a 64-byte boundary. A register holds a whole line,
-// so a load at any other offset would span two lines, and such loads cost about twice as much: the
-// window is shuffled out of the two aligned lines instead, each read once per step of eight terms.
-template <int kOffset>
-[[gnu::target("avx512f"), gnu::always_inline]] inline __m512d LineWindow(const double* line)
+// so a load at any other offset spans two lines, and such loads cost about twice as much as others:
+// here they made the sums load-bound. The window is shuffled out of the two aligned lines instead.
+template <int kOffset> [[gnu::target("avx512f"), gnu::always_inline]] inline __m512d LineWindow(const double* line)
 {
     constexpr int kShift = (kOffset % 8 + 8) % 8;
     const __m512d lower = _mm512_load_pd(line + (kOffset - kShift));
@@ -260,16 +259,20 @@ template <int kOffset>
                                                          _mm512_castpd_si512(lower), kShift));
 }
 
-// Term i = 8m + J of the eight vectors of 64 consecutive outputs, a on a 64-byte boundary. For
-// output 8g + lane it adds a[8g - i] and a[8g - 63 + i]: the lines at a + 8(g - m) and
-// a + 8(g + m - 8), the words -J and J + 1 on. J is known, so every shuffle's shift is too.
+// Vectors of eight outputs summed together from whole lines. Four, not eight: with the steps
+// unrolled the shuffled windows are kept for reuse (below), and fewer groups keep fewer of them.
+constexpr int kLinedGroups = 4;
+
+// Term i = 8m + J of the lined groups, a on a 64-byte boundary. Output 8g + lane adds a[8g - i] and
+// a[8g - 63 + i]: the words -J and J + 1 on from the lines at a + 8(g - m) and a + 8(g + m - 8).
+// J is known when compiling, so every shuffle's shift is too.
 template <int J, bool kFirst>
-[[gnu::target("avx512f"), gnu::always_inline]] inline void AddLinedTerm(__m512d (&acc)[8], const double* a,
+[[gnu::target("avx512f"), gnu::always_inline]] inline void AddLinedTerm(__m512d (&acc)[kLinedGroups], const double* a,
                                                                         int m)
 {
     const __m512d tap = _mm512_load_pd(kTapLanes.lanes[8 * m + J]);
 #pragma GCC unroll 8
-    for (int g = 0; g < 8; ++g)
+    for (int g = 0; g < kLinedGroups; ++g)
     {
         const __m512d newer = LineWindow<-J>(a + 8 * (g - m));
         const __m512d older = LineWindow<J + 1>(a + 8 * (g + m - 8));
@@ -281,7 +284,8 @@ template <int J, bool kFirst>
 }
 
 template <bool kFirst>
-[[gnu::target("avx512f"), gnu::always_inline]] inline void AddLinedStep(__m512d (&acc)[8], const double* a, int m)
+[[gnu::target("avx512f"), gnu::always_inline]] inline void AddLinedStep(__m512d (&acc)[kLinedGroups], const double* a,
+                                                                        int m)
 {
     AddLinedTerm<0, kFirst>(acc, a, m);
     AddLinedTerm<1, false>(acc, a, m);
@@ -293,17 +297,20 @@ template <bool kFirst>
     AddLinedTerm<7, false>(acc, a, m);
 }
 
-// 64 outputs from a on a 64-byte boundary, reading a[-64] to a[63]; the arithmetic of every lane
-// is DotGroups', term by term.
+// 8 * kLinedGroups outputs from a on a 64-byte boundary, reading a[-64] to a[8 * kLinedGroups - 1];
+// every lane's arithmetic is DotGroups', term by term.
 [[gnu::target("avx512f")]] void LinedDots(const double* a, const double* centre, double offset, double* out)
 {
-    __m512d acc[8];
+    __m512d acc[kLinedGroups];
     AddLinedStep<true>(acc, a, 0);
-#pragma GCC unroll 1
+    // All steps unrolled: group g's window at step m is group g + 1's newer one or group g - 1's
+    // older one at step m + 1, so the compiler shuffles each once and keeps it, about half the
+    // shuffles of the steps taken one by one.
+#pragma GCC unroll 4
     for (int m = 1; m < kTaps / 8; ++m)
         AddLinedStep<false>(acc, a, m);
 #pragma GCC unroll 8
-    for (int g = 0; g < 8; ++g)
+    for (int g = 0; g < kLinedGroups; ++g)
     {
         const __m512d c = _mm512_loadu_pd(centre + 8 * g);
         acc[g] += 0.5 * c;
@@ -312,14 +319,15 @@ template <bool kFirst>
     }
 }
 
-// AVX-512 without FMA either; eight outputs per register.
+// AVX-512 without FMA either; eight outputs per register. HalfbandFir hands over its streams on a
+// line's start; any other a takes the loads that span lines.
 [[gnu::target("avx512f")]] void DotsAvx512(const double* a, const double* centre, double offset, double* out,
                                            int n)
 {
     int k = 0;
     if (reinterpret_cast<std::uintptr_t>(a) % 64 == 0)
     {
-        for (; k + 64 <= n; k += 64)
+        for (; k + 8 * kLinedGroups <= n; k += 8 * kLinedGroups)
             LinedDots(a + k, centre + k, offset, out + k);
     }
     Dots<Lanes8>(a + k, centre + k, offset, out + k, n - k);

@@ -26,8 +26,9 @@ bool SetSimdLevel(SimdLevel level);
 //   out[k] = sum over i = 0 ... 31 of c[i] * (a[k - i] + a[k - 63 + i]), then + 0.5 * centre[k],
 //            then - offset,
 // with c[i] the tap at distance 63 - 2i from the centre, summed from i = 0 upward. a must be
-// readable from a[-63] to a[n - 1], centre from centre[0] to centre[n - 1]. Several outputs are
+// readable from a[-64] to a[n - 1], centre from centre[0] to centre[n - 1]. Several outputs are
 // computed at once in SIMD lanes, one output per lane, so each keeps the order of the definition.
+// With a on a 64-byte boundary the AVX-512 level reads whole lines only, which is faster.
 void HalfbandDots(const double* a, const double* centre, double offset, double* out, int n);
 
 // out[k] = x[k] + offset for k < n; false when a sum is 2^1023 or more in magnitude, or not a number
