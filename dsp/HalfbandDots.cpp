@@ -166,6 +166,34 @@ template <typename V>
     return sum == sum;
 }
 
+template <typename V>
+[[gnu::always_inline]] inline void CentreOnly(const double* centre, double beforeCentre, double offset, double* out,
+                                              int n)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    int k = 0;
+    for (; k + kLanes <= n; k += kLanes)
+    {
+        V c;
+        Load(c, centre + k);
+        const V v = (beforeCentre + 0.5 * c) - offset;
+        std::memcpy(out + k, &v, sizeof v);
+    }
+    for (; k < n; ++k)
+        out[k] = (beforeCentre + 0.5 * centre[k]) - offset;
+}
+
+template <typename V> [[gnu::always_inline]] inline void Fill(double* out, double value, int n)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    const V v = V{} + value;
+    int k = 0;
+    for (; k + kLanes <= n; k += kLanes)
+        std::memcpy(out + k, &v, sizeof v);
+    for (; k < n; ++k)
+        out[k] = value;
+}
+
 template <typename V> [[gnu::always_inline]] inline bool Within(const double* words, int n, double limit)
 {
     constexpr int kLanes = sizeof(V) / sizeof(double);
@@ -209,6 +237,38 @@ void DotsSse2(const double* a, const double* centre, double offset, double* out,
 bool OffsetWordsSse2(const double* x, double offset, double* out, int n)
 {
     return OffsetWords<Lanes2>(x, offset, out, n);
+}
+
+void CentreOnlySse2(const double* centre, double beforeCentre, double offset, double* out, int n)
+{
+    CentreOnly<Lanes2>(centre, beforeCentre, offset, out, n);
+}
+
+[[gnu::target("avx2")]] void CentreOnlyAvx2(const double* centre, double beforeCentre, double offset, double* out,
+                                            int n)
+{
+    CentreOnly<Lanes4>(centre, beforeCentre, offset, out, n);
+}
+
+[[gnu::target("avx512f")]] void CentreOnlyAvx512(const double* centre, double beforeCentre, double offset,
+                                                 double* out, int n)
+{
+    CentreOnly<Lanes8>(centre, beforeCentre, offset, out, n);
+}
+
+void FillSse2(double* out, double value, int n)
+{
+    Fill<Lanes2>(out, value, n);
+}
+
+[[gnu::target("avx2")]] void FillAvx2(double* out, double value, int n)
+{
+    Fill<Lanes4>(out, value, n);
+}
+
+[[gnu::target("avx512f")]] void FillAvx512(double* out, double value, int n)
+{
+    Fill<Lanes8>(out, value, n);
 }
 
 bool WithinSse2(const double* words, int n, double limit)
@@ -419,6 +479,38 @@ bool WordsWithin(const double* words, int n, double limit)
         break;
     }
     return WithinSse2(words, n, limit);
+}
+
+void HalfbandCentreOnly(const double* centre, double beforeCentre, double offset, double* out, int n)
+{
+    switch (ActiveSimdLevel())
+    {
+    case SimdLevel::kAvx512:
+        CentreOnlyAvx512(centre, beforeCentre, offset, out, n);
+        return;
+    case SimdLevel::kAvx2:
+        CentreOnlyAvx2(centre, beforeCentre, offset, out, n);
+        return;
+    case SimdLevel::kSse2:
+        break;
+    }
+    CentreOnlySse2(centre, beforeCentre, offset, out, n);
+}
+
+void HalfbandFillWords(double* out, double value, int n)
+{
+    switch (ActiveSimdLevel())
+    {
+    case SimdLevel::kAvx512:
+        FillAvx512(out, value, n);
+        return;
+    case SimdLevel::kAvx2:
+        FillAvx2(out, value, n);
+        return;
+    case SimdLevel::kSse2:
+        break;
+    }
+    FillSse2(out, value, n);
 }
 
 bool HalfbandOffsetWords(const double* x, double offset, double* out, int n)

@@ -35,6 +35,13 @@ void HalfbandDots(const double* a, const double* centre, double offset, double* 
 // (such words make the filter sum every slot, see HalfbandFir::IsOutsized).
 bool HalfbandOffsetWords(const double* x, double offset, double* out, int n);
 
+// out[k] = (beforeCentre + 0.5 * centre[k]) - offset for k < n: the outputs whose odd taps meet
+// only equal words, whose sum up to the centre is beforeCentre.
+void HalfbandCentreOnly(const double* centre, double beforeCentre, double offset, double* out, int n);
+
+// out[k] = value for k < n.
+void HalfbandFillWords(double* out, double value, int n);
+
 // True when every one of the n words is at most limit in magnitude (a NaN never is): the scan of a
 // delay line for words that garbage input left there, several words per instruction.
 bool WordsWithin(const double* words, int n, double limit);

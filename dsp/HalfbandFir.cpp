@@ -137,7 +137,7 @@ void HalfbandFir::InterpolatePass(const double* x, double* first, double* second
         return;
     }
     // A stuffed zero enters the line as the offset itself.
-    std::fill(s, s + n, 0.0 + d1);
+    HalfbandFillWords(s, 0.0 + d1, n);
 
     // Second calls: the odd taps meet the first calls' words, the centre a second call's.
     HalfbandDots(f, s - 32, d1, second, n);
@@ -156,8 +156,7 @@ void HalfbandFir::InterpolatePass(const double* x, double* first, double* second
         double beforeCentre = gHalfbandCoeffs[1] * (d1 + d1);
         for (std::int32_t j = 3; j < kCentre; j += 2)
             beforeCentre += gHalfbandCoeffs[j] * (d1 + d1);
-        for (int k = 0; k < n; ++k)
-            first[k] = (beforeCentre + gHalfbandCoeffs[kCentre] * f[k - 32]) - d0;
+        HalfbandCentreOnly(f - 32, beforeCentre, d0, first, n);
     }
     else
     {
