@@ -380,8 +380,11 @@ template <bool kFirst>
 }
 
 // AVX-512 without FMA either; eight outputs per register. HalfbandFir hands over its streams on a
-// line's start; any other a takes the loads that span lines.
-[[gnu::target("avx512f")]] void DotsAvx512(const double* a, const double* centre, double offset, double* out,
+// line's start; any other a takes the loads that span lines. The lined sums interleave loads,
+// shuffles and arithmetic well only when GCC's first scheduling pass runs, weighing register
+// pressure: without it they take half as long again. Only here, so the other levels' code stays
+// as it was.
+[[gnu::target("avx512f"), gnu::optimize("schedule-insns", "sched-pressure")]] void DotsAvx512(const double* a, const double* centre, double offset, double* out,
                                            int n)
 {
     int k = 0;
