@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <cstring>
 
+// The attribute of the chain's AVX-512 builds: each stage of a slice is built for the base
+// instruction set and once more with it, chosen when the block runs.
+#define DYX_WIDE [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]]
+
 namespace dyx::chain
 {
 

@@ -198,7 +198,7 @@ private:
 
     ChainPath mChainPath = ChainPath::kPhased;
     // Per-sample values handed from the sequential stages to the gain-stage passes of one slice.
-    static constexpr int kSliceFrames = 256;
+    static constexpr int kSliceFrames = 512;
     struct SliceValues
     {
         double inL[kSliceFrames]; // input stage outputs
