@@ -167,8 +167,8 @@ template <typename V>
 }
 
 template <typename V>
-[[gnu::always_inline]] inline void CentreOnly(const double* centre, double beforeCentre, double offset, double* out,
-                                              int n)
+[[gnu::always_inline]] inline void CentreOnly(const double* centre, double beforeCentre, double offset,
+                                              double* out, int n)
 {
     constexpr int kLanes = sizeof(V) / sizeof(double);
     int k = 0;
@@ -244,8 +244,8 @@ void CentreOnlySse2(const double* centre, double beforeCentre, double offset, do
     CentreOnly<Lanes2>(centre, beforeCentre, offset, out, n);
 }
 
-[[gnu::target("avx2")]] void CentreOnlyAvx2(const double* centre, double beforeCentre, double offset, double* out,
-                                            int n)
+[[gnu::target("avx2")]] void CentreOnlyAvx2(const double* centre, double beforeCentre, double offset,
+                                            double* out, int n)
 {
     CentreOnly<Lanes4>(centre, beforeCentre, offset, out, n);
 }
@@ -306,7 +306,8 @@ bool WithinSse2(const double* words, int n, double limit)
 // The eight words from line + kOffset, line on a 64-byte boundary. A register holds a whole line,
 // so a load at any other offset spans two lines, and such loads cost about twice as much as others:
 // here they made the sums load-bound. The window is shuffled out of the two aligned lines instead.
-template <int kOffset> [[gnu::target("avx512f"), gnu::always_inline]] inline __m512d LineWindow(const double* line)
+template <int kOffset>
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512d LineWindow(const double* line)
 {
     constexpr int kShift = (kOffset % 8 + 8) % 8;
     const __m512d lower = _mm512_load_pd(line + (kOffset - kShift));
@@ -315,8 +316,8 @@ template <int kOffset> [[gnu::target("avx512f"), gnu::always_inline]] inline __m
     const __m512d upper = _mm512_load_pd(line + (kOffset - kShift) + 8);
     // The zero-masked form with every lane kept: the plain one trips GCC 12's uninitialised-use
     // warning in its own header. Both are the same instruction.
-    return _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(static_cast<__mmask8>(0xff), _mm512_castpd_si512(upper),
-                                                         _mm512_castpd_si512(lower), kShift));
+    return _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(
+        static_cast<__mmask8>(0xff), _mm512_castpd_si512(upper), _mm512_castpd_si512(lower), kShift));
 }
 
 // Vectors of eight outputs summed together from whole lines. Four, not eight: with the steps
@@ -327,8 +328,8 @@ constexpr int kLinedGroups = 4;
 // a[8g - 63 + i]: the words -J and J + 1 on from the lines at a + 8(g - m) and a + 8(g + m - 8).
 // J is known when compiling, so every shuffle's shift is too.
 template <int J, bool kFirst>
-[[gnu::target("avx512f"), gnu::always_inline]] inline void AddLinedTerm(__m512d (&acc)[kLinedGroups], const double* a,
-                                                                        int m)
+[[gnu::target("avx512f"), gnu::always_inline]] inline void AddLinedTerm(__m512d (&acc)[kLinedGroups],
+                                                                        const double* a, int m)
 {
     const __m512d tap = _mm512_load_pd(kTapLanes.lanes[8 * m + J]);
 #pragma GCC unroll 8
@@ -344,8 +345,8 @@ template <int J, bool kFirst>
 }
 
 template <bool kFirst>
-[[gnu::target("avx512f"), gnu::always_inline]] inline void AddLinedStep(__m512d (&acc)[kLinedGroups], const double* a,
-                                                                        int m)
+[[gnu::target("avx512f"), gnu::always_inline]] inline void AddLinedStep(__m512d (&acc)[kLinedGroups],
+                                                                        const double* a, int m)
 {
     AddLinedTerm<0, kFirst>(acc, a, m);
     AddLinedTerm<1, false>(acc, a, m);
@@ -384,8 +385,8 @@ template <bool kFirst>
 // shuffles and arithmetic well only when GCC's first scheduling pass runs, weighing register
 // pressure: without it they take half as long again. Only here, so the other levels' code stays
 // as it was.
-[[gnu::target("avx512f"), gnu::optimize("schedule-insns", "sched-pressure")]] void DotsAvx512(const double* a, const double* centre, double offset, double* out,
-                                           int n)
+[[gnu::target("avx512f"), gnu::optimize("schedule-insns", "sched-pressure")]] void
+DotsAvx512(const double* a, const double* centre, double offset, double* out, int n)
 {
     int k = 0;
     if (reinterpret_cast<std::uintptr_t>(a) % 64 == 0)

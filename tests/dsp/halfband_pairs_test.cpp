@@ -243,7 +243,8 @@ TEST(DspHalfbandPairs, DotsEqualTheirDefinitionAtEveryAlignment)
             continue;
         for (std::size_t shift = 0; shift < 8; ++shift)
         {
-            std::copy(words.begin(), words.end(), line.begin() + static_cast<std::ptrdiff_t>(lineStart + shift));
+            std::copy(words.begin(), words.end(),
+                      line.begin() + static_cast<std::ptrdiff_t>(lineStart + shift));
             const double* a = line.data() + lineStart + shift + 72;
             for (int n : lengths)
             {
