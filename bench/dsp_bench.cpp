@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace dyx
@@ -129,6 +130,32 @@ void HalfbandFirDecimate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 255);
 }
 BENCHMARK(HalfbandFirDecimate)->DenseRange(0, 2);
+
+// The AVX-512 sums alone, 256 outputs per iteration, with a at the argument's word of a 64-byte
+// line: at word 0 the windows are shuffled out of whole lines, at any other word they are loaded,
+// and such loads span two lines (the streams of HalfbandFir always start at word 0).
+void HalfbandDotsAtLineWord(benchmark::State& state)
+{
+    if (!SetSimdLevel(SimdLevel::kAvx512))
+    {
+        state.SkipWithError("the processor lacks AVX-512");
+        return;
+    }
+    constexpr int kOutputs = 256;
+    const auto word = static_cast<std::size_t>(state.range(0));
+    std::vector<double> line = Noise(1.0);
+    const std::vector<double> centre = Noise(1.0);
+    std::vector<double> out(kOutputs);
+    const auto misaligned = reinterpret_cast<std::uintptr_t>(line.data()) / sizeof(double) % 8;
+    const double* a = line.data() + (8 - misaligned) % 8 + 64 + word;
+    for (auto _ : state)
+    {
+        HalfbandDots(a, centre.data(), 1e-15, out.data(), kOutputs);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kOutputs);
+}
+BENCHMARK(HalfbandDotsAtLineWord)->Arg(0)->Arg(1);
 
 } // namespace
 } // namespace dyx

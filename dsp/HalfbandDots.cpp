@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include <immintrin.h>
+
 namespace dyx
 {
 
@@ -164,6 +166,34 @@ template <typename V>
     return sum == sum;
 }
 
+template <typename V>
+[[gnu::always_inline]] inline void CentreOnly(const double* centre, double beforeCentre, double offset,
+                                              double* out, int n)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    int k = 0;
+    for (; k + kLanes <= n; k += kLanes)
+    {
+        V c;
+        Load(c, centre + k);
+        const V v = (beforeCentre + 0.5 * c) - offset;
+        std::memcpy(out + k, &v, sizeof v);
+    }
+    for (; k < n; ++k)
+        out[k] = (beforeCentre + 0.5 * centre[k]) - offset;
+}
+
+template <typename V> [[gnu::always_inline]] inline void Fill(double* out, double value, int n)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    const V v = V{} + value;
+    int k = 0;
+    for (; k + kLanes <= n; k += kLanes)
+        std::memcpy(out + k, &v, sizeof v);
+    for (; k < n; ++k)
+        out[k] = value;
+}
+
 template <typename V> [[gnu::always_inline]] inline bool Within(const double* words, int n, double limit)
 {
     constexpr int kLanes = sizeof(V) / sizeof(double);
@@ -209,6 +239,38 @@ bool OffsetWordsSse2(const double* x, double offset, double* out, int n)
     return OffsetWords<Lanes2>(x, offset, out, n);
 }
 
+void CentreOnlySse2(const double* centre, double beforeCentre, double offset, double* out, int n)
+{
+    CentreOnly<Lanes2>(centre, beforeCentre, offset, out, n);
+}
+
+[[gnu::target("avx2")]] void CentreOnlyAvx2(const double* centre, double beforeCentre, double offset,
+                                            double* out, int n)
+{
+    CentreOnly<Lanes4>(centre, beforeCentre, offset, out, n);
+}
+
+[[gnu::target("avx512f")]] void CentreOnlyAvx512(const double* centre, double beforeCentre, double offset,
+                                                 double* out, int n)
+{
+    CentreOnly<Lanes8>(centre, beforeCentre, offset, out, n);
+}
+
+void FillSse2(double* out, double value, int n)
+{
+    Fill<Lanes2>(out, value, n);
+}
+
+[[gnu::target("avx2")]] void FillAvx2(double* out, double value, int n)
+{
+    Fill<Lanes4>(out, value, n);
+}
+
+[[gnu::target("avx512f")]] void FillAvx512(double* out, double value, int n)
+{
+    Fill<Lanes8>(out, value, n);
+}
+
 bool WithinSse2(const double* words, int n, double limit)
 {
     return Within<Lanes2>(words, n, limit);
@@ -241,11 +303,98 @@ bool WithinSse2(const double* words, int n, double limit)
     Dots<Lanes4>(a, centre, offset, out, n);
 }
 
-// AVX-512 without FMA either; eight outputs per register.
-[[gnu::target("avx512f")]] void DotsAvx512(const double* a, const double* centre, double offset, double* out,
-                                           int n)
+// The eight words from line + kOffset, line on a 64-byte boundary. A register holds a whole line,
+// so a load at any other offset spans two lines, and such loads cost about twice as much as others:
+// here they made the sums load-bound. The window is shuffled out of the two aligned lines instead.
+template <int kOffset>
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512d LineWindow(const double* line)
 {
-    Dots<Lanes8>(a, centre, offset, out, n);
+    constexpr int kShift = (kOffset % 8 + 8) % 8;
+    const __m512d lower = _mm512_load_pd(line + (kOffset - kShift));
+    if constexpr (kShift == 0)
+        return lower;
+    const __m512d upper = _mm512_load_pd(line + (kOffset - kShift) + 8);
+    // The zero-masked form with every lane kept: the plain one trips GCC 12's uninitialised-use
+    // warning in its own header. Both are the same instruction.
+    return _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(
+        static_cast<__mmask8>(0xff), _mm512_castpd_si512(upper), _mm512_castpd_si512(lower), kShift));
+}
+
+// Vectors of eight outputs summed together from whole lines. Four, not eight: with the steps
+// unrolled the shuffled windows are kept for reuse (below), and fewer groups keep fewer of them.
+constexpr int kLinedGroups = 4;
+
+// Term i = 8m + J of the lined groups, a on a 64-byte boundary. Output 8g + lane adds a[8g - i] and
+// a[8g - 63 + i]: the words -J and J + 1 on from the lines at a + 8(g - m) and a + 8(g + m - 8).
+// J is known when compiling, so every shuffle's shift is too.
+template <int J, bool kFirst>
+[[gnu::target("avx512f"), gnu::always_inline]] inline void AddLinedTerm(__m512d (&acc)[kLinedGroups],
+                                                                        const double* a, int m)
+{
+    const __m512d tap = _mm512_load_pd(kTapLanes.lanes[8 * m + J]);
+#pragma GCC unroll 8
+    for (int g = 0; g < kLinedGroups; ++g)
+    {
+        const __m512d newer = LineWindow<-J>(a + 8 * (g - m));
+        const __m512d older = LineWindow<J + 1>(a + 8 * (g + m - 8));
+        if constexpr (kFirst)
+            acc[g] = tap * (newer + older);
+        else
+            acc[g] += tap * (newer + older);
+    }
+}
+
+template <bool kFirst>
+[[gnu::target("avx512f"), gnu::always_inline]] inline void AddLinedStep(__m512d (&acc)[kLinedGroups],
+                                                                        const double* a, int m)
+{
+    AddLinedTerm<0, kFirst>(acc, a, m);
+    AddLinedTerm<1, false>(acc, a, m);
+    AddLinedTerm<2, false>(acc, a, m);
+    AddLinedTerm<3, false>(acc, a, m);
+    AddLinedTerm<4, false>(acc, a, m);
+    AddLinedTerm<5, false>(acc, a, m);
+    AddLinedTerm<6, false>(acc, a, m);
+    AddLinedTerm<7, false>(acc, a, m);
+}
+
+// 8 * kLinedGroups outputs from a on a 64-byte boundary, reading a[-64] to a[8 * kLinedGroups - 1];
+// every lane's arithmetic is DotGroups', term by term.
+[[gnu::target("avx512f")]] void LinedDots(const double* a, const double* centre, double offset, double* out)
+{
+    __m512d acc[kLinedGroups];
+    AddLinedStep<true>(acc, a, 0);
+    // All steps unrolled: group g's window at step m is group g + 1's newer one or group g - 1's
+    // older one at step m + 1, so the compiler shuffles each once and keeps it, about half the
+    // shuffles of the steps taken one by one.
+#pragma GCC unroll 4
+    for (int m = 1; m < kTaps / 8; ++m)
+        AddLinedStep<false>(acc, a, m);
+#pragma GCC unroll 8
+    for (int g = 0; g < kLinedGroups; ++g)
+    {
+        const __m512d c = _mm512_loadu_pd(centre + 8 * g);
+        acc[g] += 0.5 * c;
+        acc[g] -= offset;
+        _mm512_storeu_pd(out + 8 * g, acc[g]);
+    }
+}
+
+// AVX-512 without FMA either; eight outputs per register. HalfbandFir hands over its streams on a
+// line's start; any other a takes the loads that span lines. The lined sums interleave loads,
+// shuffles and arithmetic well only when GCC's first scheduling pass runs, weighing register
+// pressure: without it they take half as long again. Only here, so the other levels' code stays
+// as it was.
+[[gnu::target("avx512f"), gnu::optimize("schedule-insns", "sched-pressure")]] void
+DotsAvx512(const double* a, const double* centre, double offset, double* out, int n)
+{
+    int k = 0;
+    if (reinterpret_cast<std::uintptr_t>(a) % 64 == 0)
+    {
+        for (; k + 8 * kLinedGroups <= n; k += 8 * kLinedGroups)
+            LinedDots(a + k, centre + k, offset, out + k);
+    }
+    Dots<Lanes8>(a + k, centre + k, offset, out + k, n - k);
 }
 
 SimdLevel BestLevel()
@@ -334,6 +483,38 @@ bool WordsWithin(const double* words, int n, double limit)
         break;
     }
     return WithinSse2(words, n, limit);
+}
+
+void HalfbandCentreOnly(const double* centre, double beforeCentre, double offset, double* out, int n)
+{
+    switch (ActiveSimdLevel())
+    {
+    case SimdLevel::kAvx512:
+        CentreOnlyAvx512(centre, beforeCentre, offset, out, n);
+        return;
+    case SimdLevel::kAvx2:
+        CentreOnlyAvx2(centre, beforeCentre, offset, out, n);
+        return;
+    case SimdLevel::kSse2:
+        break;
+    }
+    CentreOnlySse2(centre, beforeCentre, offset, out, n);
+}
+
+void HalfbandFillWords(double* out, double value, int n)
+{
+    switch (ActiveSimdLevel())
+    {
+    case SimdLevel::kAvx512:
+        FillAvx512(out, value, n);
+        return;
+    case SimdLevel::kAvx2:
+        FillAvx2(out, value, n);
+        return;
+    case SimdLevel::kSse2:
+        break;
+    }
+    FillSse2(out, value, n);
 }
 
 bool HalfbandOffsetWords(const double* x, double offset, double* out, int n)

@@ -26,13 +26,21 @@ bool SetSimdLevel(SimdLevel level);
 //   out[k] = sum over i = 0 ... 31 of c[i] * (a[k - i] + a[k - 63 + i]), then + 0.5 * centre[k],
 //            then - offset,
 // with c[i] the tap at distance 63 - 2i from the centre, summed from i = 0 upward. a must be
-// readable from a[-63] to a[n - 1], centre from centre[0] to centre[n - 1]. Several outputs are
+// readable from a[-64] to a[n - 1], centre from centre[0] to centre[n - 1]. Several outputs are
 // computed at once in SIMD lanes, one output per lane, so each keeps the order of the definition.
+// With a on a 64-byte boundary the AVX-512 level reads whole lines only, which is faster.
 void HalfbandDots(const double* a, const double* centre, double offset, double* out, int n);
 
 // out[k] = x[k] + offset for k < n; false when a sum is 2^1023 or more in magnitude, or not a number
 // (such words make the filter sum every slot, see HalfbandFir::IsOutsized).
 bool HalfbandOffsetWords(const double* x, double offset, double* out, int n);
+
+// out[k] = (beforeCentre + 0.5 * centre[k]) - offset for k < n: the outputs whose odd taps meet
+// only equal words, whose sum up to the centre is beforeCentre.
+void HalfbandCentreOnly(const double* centre, double beforeCentre, double offset, double* out, int n);
+
+// out[k] = value for k < n.
+void HalfbandFillWords(double* out, double value, int n);
 
 // True when every one of the n words is at most limit in magnitude (a NaN never is): the scan of a
 // delay line for words that garbage input left there, several words per instruction.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -62,15 +64,37 @@ double HalfbandFir::SumEverySlot() const
     return acc;
 }
 
+void HalfbandFir::MoveHistory(int s, int end)
+{
+    // Only the history is ever read again; the old and new places may overlap.
+    std::memmove(mStreams[s] + end - kStreamHistory, mStreams[s] + mEnd[s] - kStreamHistory,
+                 sizeof(double) * kStreamHistory);
+    mEnd[s] = end;
+}
+
 void HalfbandFir::Reserve(int n)
 {
     for (int s = 0; s < 2; ++s)
     {
-        if (mEnd[s] + n <= kStreamCapacity)
+        if (mEnd[s] + n > kStreamCapacity)
+            MoveHistory(s, kStreamHistory);
+    }
+}
+
+void HalfbandFir::ReserveLined(int n)
+{
+    for (int s = 0; s < 2; ++s)
+    {
+        // The words a pass reads from start at the newest word's end, f, or one before it, s - 1.
+        const int before = s == mNext ? 0 : 1;
+        const auto at = reinterpret_cast<std::uintptr_t>(Newest(s) - before);
+        if (at % (kLineWords * sizeof(double)) == 0 && mEnd[s] + n <= kStreamCapacity)
             continue;
-        // Only the history is ever read again.
-        std::copy(mStreams[s] + mEnd[s] - kStreamHistory, mStreams[s] + mEnd[s], mStreams[s]);
-        mEnd[s] = kStreamHistory;
+        // The first end at or past the history that puts that word on a line's start: the stream
+        // itself is only known to be double-aligned, so its own offset in the line counts.
+        const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(mStreams[s]) / sizeof(double) - before;
+        const auto past = static_cast<int>((base + kStreamHistory) % kLineWords);
+        MoveHistory(s, kStreamHistory + (kLineWords - past) % kLineWords);
     }
 }
 
@@ -99,7 +123,7 @@ void HalfbandFir::InterpolatePass(const double* x, double* first, double* second
     // The pair's two offsets: the sign flips before each call, so after a pair it is back.
     const double d0 = -mAntiDenormal;
     const double d1 = mAntiDenormal;
-    Reserve(n);
+    ReserveLined(n);
     double* f = Newest(mNext);
     double* s = Newest(mNext ^ 1);
     const bool streams = mOutsizedCount == 0 && n >= kMinPairsForStreams && HalfbandOffsetWords(x, d0, f, n);
@@ -113,7 +137,7 @@ void HalfbandFir::InterpolatePass(const double* x, double* first, double* second
         return;
     }
     // A stuffed zero enters the line as the offset itself.
-    std::fill(s, s + n, 0.0 + d1);
+    HalfbandFillWords(s, 0.0 + d1, n);
 
     // Second calls: the odd taps meet the first calls' words, the centre a second call's.
     HalfbandDots(f, s - 32, d1, second, n);
@@ -132,8 +156,7 @@ void HalfbandFir::InterpolatePass(const double* x, double* first, double* second
         double beforeCentre = gHalfbandCoeffs[1] * (d1 + d1);
         for (std::int32_t j = 3; j < kCentre; j += 2)
             beforeCentre += gHalfbandCoeffs[j] * (d1 + d1);
-        for (int k = 0; k < n; ++k)
-            first[k] = (beforeCentre + gHalfbandCoeffs[kCentre] * f[k - 32]) - d0;
+        HalfbandCentreOnly(f - 32, beforeCentre, d0, first, n);
     }
     else
     {
@@ -148,7 +171,7 @@ void HalfbandFir::DecimatePass(const double* first, const double* second, double
 {
     const double d0 = -mAntiDenormal;
     const double d1 = mAntiDenormal;
-    Reserve(n);
+    ReserveLined(n);
     double* f = Newest(mNext);
     double* s = Newest(mNext ^ 1);
     const bool streams = mOutsizedCount == 0 && n >= kMinPairsForStreams &&

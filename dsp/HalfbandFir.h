@@ -75,13 +75,22 @@ private:
     // The words a stream keeps of its past: the line's 65 of one parity, so that the word leaving
     // the line can be read; the odd taps reach 63 words back and the centre 32.
     static constexpr int kStreamHistory = (kLength + 1) / 2;
-    // Room for two passes before a stream's history is moved back to its start.
-    static constexpr int kStreamCapacity = kStreamHistory + 2 * kPairsPerPass;
+    // Doubles in a 64-byte line.
+    static constexpr int kLineWords = 8;
+    // Room for two passes before a stream's history is moved back to its start, after up to a
+    // line's worth of words that puts a pass's first word where the sums want it.
+    static constexpr int kStreamCapacity = kStreamHistory + kLineWords - 1 + 2 * kPairsPerPass;
 
     void InterpolatePass(const double* x, double* first, double* second, int n);
     void DecimatePass(const double* first, const double* second, double* out, int n);
     // Makes room for n more words in both streams.
     void Reserve(int n);
+    // Reserve for a pass of n pairs, and have stream mNext's newest word end a 64-byte line and
+    // the other's end the word before one: every pass reads its odd taps' words, from f and from
+    // s - 1, in whole lines.
+    void ReserveLined(int n);
+    // Moves stream s's history so that it ends at `end`.
+    void MoveHistory(int s, int end);
 
     // Below 2^1023 in magnitude, two words cannot add up to infinity.
     static std::int32_t IsOutsized(double v) { return std::fabs(v) < 0x1p1023 ? 0 : 1; }

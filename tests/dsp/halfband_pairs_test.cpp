@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -220,6 +222,49 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(SimdLevelName(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param)) +
                "_" + Name(std::get<2>(info.param));
     });
+
+// The dot products themselves against their definition, summed one output at a time here: at every
+// level, with a at each word of a 64-byte line (on a line's start the AVX-512 level shuffles its
+// windows out of whole lines, elsewhere it loads them), for lengths around the groups' sizes.
+TEST(DspHalfbandPairs, DotsEqualTheirDefinitionAtEveryAlignment)
+{
+    const SimdLevel best = ActiveSimdLevel();
+    const int lengths[] = {0, 1, 7, 8, 31, 32, 33, 63, 64, 65, 100, 256};
+    const double offset = -1e-15;
+    // Room for a[-64] and a[255] past up to two lines' worth of shift: the line's and a's own.
+    const std::vector<double> words = test::UniformNoise(64 + 8 + 256 + 8, 1., 11);
+    const std::vector<double> centres = test::UniformNoise(256, 1., 12);
+    std::vector<double> line(words.size() + 16);
+    const auto misaligned = reinterpret_cast<std::uintptr_t>(line.data()) / sizeof(double) % 8;
+    const std::size_t lineStart = (8 - misaligned) % 8;
+    for (SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2, SimdLevel::kAvx512})
+    {
+        if (!SetSimdLevel(level))
+            continue;
+        for (std::size_t shift = 0; shift < 8; ++shift)
+        {
+            std::copy(words.begin(), words.end(),
+                      line.begin() + static_cast<std::ptrdiff_t>(lineStart + shift));
+            const double* a = line.data() + lineStart + shift + 72;
+            for (int n : lengths)
+            {
+                std::vector<double> out(static_cast<std::size_t>(n));
+                HalfbandDots(a, centres.data(), offset, out.data(), n);
+                for (int k = 0; k < n; ++k)
+                {
+                    double acc = gHalfbandCoeffs[1] * (a[k] + a[k - 63]);
+                    for (int i = 1; i < 32; ++i)
+                        acc += gHalfbandCoeffs[2 * i + 1] * (a[k - i] + a[k - 63 + i]);
+                    acc += 0.5 * centres[static_cast<std::size_t>(k)];
+                    ASSERT_EQ(Bits(out[static_cast<std::size_t>(k)]), Bits(acc - offset))
+                        << SimdLevelName(level) << ", a " << shift << " words into a line, length " << n
+                        << ", output " << k;
+                }
+            }
+        }
+    }
+    SetSimdLevel(best);
+}
 
 // The offset words that fill the streams, and the check that sends outsized runs to the per-call
 // path: a hard word at every position of every length, so that whole registers and the scalar
