@@ -385,8 +385,13 @@ template <bool kFirst>
 // shuffles and arithmetic well only when GCC's first scheduling pass runs, weighing register
 // pressure: without it they take half as long again. Only here, so the other levels' code stays
 // as it was.
-[[gnu::target("avx512f"), gnu::optimize("schedule-insns", "sched-pressure")]] void
-DotsAvx512(const double* a, const double* centre, double offset, double* out, int n)
+#if defined(__GNUC__) && !defined(__clang__)
+#define DYX_LINED_SCHEDULING [[gnu::optimize("schedule-insns", "sched-pressure")]]
+#else
+#define DYX_LINED_SCHEDULING
+#endif
+[[gnu::target("avx512f")]] DYX_LINED_SCHEDULING void DotsAvx512(const double* a, const double* centre,
+                                                                double offset, double* out, int n)
 {
     int k = 0;
     if (reinterpret_cast<std::uintptr_t>(a) % 64 == 0)
