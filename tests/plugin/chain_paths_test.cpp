@@ -65,7 +65,7 @@ const std::vector<Scenario>& Scenarios()
     static const std::vector<Scenario> scenarios = {
         {"BaseRateSmallBlocks", Repeated({1, 2, 3}, 120, kCompressing)},
         {"BaseRateAroundTheSlice",
-         Repeated({511, 513, 4096, 255, 256, 257, 11, 12, 13, 14, 15}, 1, kCompressing)},
+         Repeated({511, 512, 513, 4096, 255, 256, 257, 11, 12, 13, 14, 15, 16, 17, 18}, 1, kCompressing)},
         // The gain computer takes a slice's frames in small groups: slices of one to nine frames,
         // and blocks just past a full slice, leave every count of frames after the whole groups.
         {"BaseRateGroupRemainders", Repeated({1, 2, 3, 4, 5, 6, 7, 8, 9, 516, 518, 520}, 8, kCompressing)},
@@ -73,7 +73,7 @@ const std::vector<Scenario>& Scenarios()
         {"OversampledAroundTheSlice", Repeated({511, 512, 513, 4096, 7, 8, 9, 255, 256, 257}, 1,
                                                With(kCompressing, {{kOversampling, 1}, {kMix, 60}}))},
         {"InterstageExternalSidechain",
-         Repeated({511, 513, 4096, 1, 2, 3, 14, 15, 16}, 1,
+         Repeated({511, 513, 4096, 1, 2, 3, 16, 17, 18}, 1,
                   With(kCompressing, {{kInterstage, 1}, {kSidechain, 1}, {kRatio, 3}}))},
         {"InterstageOversampled",
          Repeated({4096, 513, 3, 511}, 1, With(kCompressing, {{kInterstage, 1}, {kOversampling, 1}}))},
